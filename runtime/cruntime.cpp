@@ -1,0 +1,161 @@
+// Everything with C linkage here is exported; helpers live in the anonymous namespace.
+// The runtime stand-in: the C-runtime services the numerics libraries import, with the behaviour they
+// rely on and nothing of the math library itself. Uses only the C library and the x87.
+#define CRUNTIME_DEFINES_TABLE  // _IsTable is defined below as a constexpr-built table
+#include "cruntime.h"
+
+#include <cpuid.h>
+#include <errno.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+
+extern "C" {
+
+unsigned char __real87 = 0;
+unsigned char __8087 = 0;
+unsigned char __chipbug = 0;
+
+}  // extern "C"
+
+namespace {
+
+// The x87 flags come from the processor at load: CPUID leaf 1, EDX bit 0 (FPU on chip).
+__attribute__((constructor)) void DetectX87() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  bool fpu = __get_cpuid(1, &a, &b, &c, &d) && (d & 1u);
+  const char *off = getenv("CRUNTIME_NO_X87");
+  if (off && *off && strcmp(off, "0") != 0) fpu = false;
+  __real87 = __8087 = fpu ? 1 : 0;
+}
+
+thread_local unsigned raised_flags = 0;
+
+constexpr unsigned char ClassOf(int c) {
+  unsigned char k = 0;
+  if (c < 0x20 || c == 0x7F) k |= IS_CONTROL;
+  if (c == ' ' || (c >= '\t' && c <= '\r')) k |= IS_SPACE;
+  if ((c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~'))
+    k |= IS_PUNCT;
+  if (c >= '0' && c <= '9') k |= IS_DIGIT | IS_HEX;
+  if (c >= 'A' && c <= 'Z') k |= IS_UPPER;
+  if (c >= 'a' && c <= 'z') k |= IS_LOWER;
+  if ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')) k |= IS_HEX;
+  return k;
+}
+
+struct ClassTable {
+  unsigned char v[257];
+  constexpr ClassTable() : v() {
+    for (int c = 0; c < 128; ++c) v[c + 1] = ClassOf(c);
+  }
+};
+
+alignas(wchar_t) thread_local char cvt_buffer[CRUNTIME_CVT_BUFFER_SIZE];
+
+uint64_t Bits(double x) {
+  uint64_t b;
+  memcpy(&b, &x, sizeof b);
+  return b;
+}
+
+double FromBits(uint64_t b) {
+  double x;
+  memcpy(&x, &b, sizeof x);
+  return x;
+}
+
+}  // namespace
+
+extern "C" {
+
+const double _HugeValue = __builtin_inf();
+// The 257 bytes of _IsTable, built at compile time by ClassOf.
+extern const ClassTable _IsTable;
+constexpr ClassTable _IsTable{};
+
+long double __fdiv_fpr(int operation, long double top, long double second) {
+  return operation == 15 ? top / second : second / top;
+}
+
+long double __fpatan_wrap(long double y, long double x) {
+  long double r;
+  __asm__("fpatan" : "=t"(r) : "0"(x), "u"(y) : "st(1)");
+  return r;
+}
+
+long double __fptan_chk(long double x) {
+  long double t, one;
+  __asm__("fptan" : "=t"(one), "=u"(t) : "0"(x));
+  (void)one;
+  return t;
+}
+
+void __fprem_(double x, double y, int *quotient_bits, double *remainder) {
+  long double r = x, m = y;
+  unsigned short sw;
+  do {
+    __asm__("fprem\n\tfnstsw %%ax" : "+t"(r), "=a"(sw) : "u"(m));
+  } while (sw & 0x0400);  // C2: reduction incomplete
+  // C0, C3, C1 hold quotient bits 2, 1, 0 once the reduction is complete.
+  int q = ((sw >> 8) & 1) << 2 | ((sw >> 14) & 1) << 1 | ((sw >> 9) & 1);
+  bool negative = ((Bits(x) ^ Bits(y)) >> 63) != 0;
+  *quotient_bits = negative ? -q : q;
+  *remainder = static_cast<double>(r);
+}
+
+void __set_EDOM(void) { errno = EDOM; }
+void __set_ERANGE(void) { errno = ERANGE; }
+
+char *__CVTBuffer(void) { return cvt_buffer; }
+
+void __ZBuf2LD(const char *digits, void *out) {
+  uint64_t v = 0;
+  for (const char *p = digits; *p >= '0' && *p <= '9'; ++p) v = v * 10 + static_cast<uint64_t>(*p - '0');
+  uint16_t se = 0;
+  if (v != 0) {
+    int shift = __builtin_clzll(v);
+    v <<= shift;
+    se = static_cast<uint16_t>(16383 + 63 - shift);
+  }
+  unsigned char *o = static_cast<unsigned char *>(out);
+  memcpy(o, &v, 8);
+  memcpy(o + 8, &se, 2);
+}
+
+void __ModF(double *x, double *integral) {
+  const uint64_t b = Bits(*x);
+  const uint64_t sign = b & 0x8000000000000000ull;
+  const int e = static_cast<int>((b >> 52) & 0x7FF) - 1023;
+  if (e >= 52) {  // integral already, or infinity or NaN
+    *integral = *x;
+    if (e != 1024 || (b & 0x000FFFFFFFFFFFFFull) == 0) *x = FromBits(sign);
+  } else if (e < 0) {
+    *integral = FromBits(sign);
+  } else {
+    const uint64_t ip = b & ~((1ull << (52 - e)) - 1);
+    *integral = FromBits(ip);
+    const double f = *x - *integral;  // exact
+    *x = f == 0 ? FromBits(sign) : f;
+  }
+}
+
+FILE *__get_std_stream(int which) {
+  return which == 0 ? stdin : which == 1 ? stdout : stderr;
+}
+
+wchar_t *_atouni(wchar_t *dst, const char *src) {
+  // Backwards, so that widening in place never overwrites a byte not yet read.
+  size_t n = strlen(src);
+  for (size_t i = n + 1; i-- > 0;) dst[i] = static_cast<wchar_t>(static_cast<unsigned char>(src[i]));
+  return dst;
+}
+
+void F8InvalidOp(void) { raised_flags |= CRUNTIME_INVALID; }
+void F8DivZero(void) { raised_flags |= CRUNTIME_DIVZERO; }
+void F8OverFlow(void) { raised_flags |= CRUNTIME_OVERFLOW; }
+unsigned cruntime_raised(void) { return raised_flags; }
+void cruntime_clear_raised(void) { raised_flags = 0; }
+
+}  // extern "C"
