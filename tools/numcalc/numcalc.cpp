@@ -435,14 +435,18 @@ void Help() {
   for (const ExportInfo &e : numerics_client::AllExports()) std::printf("  %-16s %s\n", e.name, e.signature);
 }
 
+// The libraries stand beside the program's bin/ folder: lib/ in the build tree, the platform's library
+// folder (NUMCALC_INSTALL_LIBDIR, relative to the prefix) once installed.
 std::string LibraryDir() {
   char exe[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
   if (n <= 0) return "../lib";
   exe[n] = '\0';
-  std::string dir(exe);
-  dir.erase(dir.rfind('/'));
-  return dir + "/../lib";
+  std::string prefix(exe);
+  prefix.erase(prefix.rfind('/'));
+  prefix += "/..";
+  const std::string installed = prefix + "/" NUMCALC_INSTALL_LIBDIR;
+  return access((installed + "/libnumerics_stk.so").c_str(), F_OK) == 0 ? installed : prefix + "/lib";
 }
 
 }  // namespace
