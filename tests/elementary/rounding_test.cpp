@@ -42,7 +42,11 @@ TEST_P(Rounding, SinglePrecisionAbsoluteValueWorksOnTheFloatBits) {
   auto fabsf = lib().Fn<float(float)>("IF@FABS");
   const uint32_t cases[][2] = {
       {0xC0000000, 0x40000000}, {0x80000000, 0x00000000}, {0x7F800000, 0x7F800000},
+#if defined(__x86_64__)
       {0xFF800001, 0x7F800001},  // a signalling NaN stays signalling: no widening
+#else
+      {0xFF800001, 0x7FC00001},  // i386 returns floats in st(0): the load quiets a signalling NaN
+#endif
   };
   for (const auto &c : cases) EXPECT_EQ(Hex(Bits(fabsf(Float(c[0])))), Hex(c[1]));
 }
