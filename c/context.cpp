@@ -34,6 +34,7 @@ constexpr InputContext kClosed = {0, nullptr, 0, nullptr, 0, -1};
 InputContext g_context = kClosed;
 bool g_open = false;
 InputContext g_saved[kMaxDepth];
+bool g_saved_open[kMaxDepth];
 int g_depth = 0;
 
 void RequireOpen(int line) {
@@ -102,6 +103,7 @@ void CloseContext() {
 
 void PushContext() {
   if (g_depth == kMaxDepth) FatalError("Too many levels of context indirection.");
+  g_saved_open[g_depth] = g_open;
   g_saved[g_depth++] = g_context;
   g_context = kClosed;
   g_open = false;
@@ -111,7 +113,9 @@ void PopContext() {
   if (g_depth == 0) InternalError(188, kSource);
   CloseContext();
   g_context = g_saved[--g_depth];
-  g_open = true;
+  // A context that was closed when it was pushed comes back closed: marking it open would leave
+  // a source of no mode on which every operation, closing included, is an internal error.
+  g_open = g_saved_open[g_depth];
 }
 
 int GetChar() {

@@ -2,7 +2,8 @@
 //
 // One context is current at a time: the command-line tail (a private copy), the value of an
 // environment variable, or a text file. PushContext saves the current one (up to 8 deep) so that a
-// nested source can be opened; PopContext closes that and reopens the saved one. The open
+// nested source can be opened; PopContext closes that and brings the saved one back, open or
+// closed as it was pushed. The open
 // operations require no open context, every other operation an open one; a broken rule ends the
 // program through InternalError.
 #pragma once
