@@ -7,8 +7,12 @@
 #include "memory.h"
 
 #ifdef NUMERICS_SANITIZED
-// Let malloc report an impossible size with null, as the C runtime does, instead of stopping.
+// Let malloc report an impossible size with null, as the C runtime does, instead of stopping. The
+// sanitizer still prints a warning line of its own before our message.
 extern "C" const char *__asan_default_options() { return "allocator_may_return_null=1"; }
+constexpr const char *kRefused = "Fatal error: Insufficient memory\\.\n$";
+#else
+constexpr const char *kRefused = "^Fatal error: Insufficient memory\\.\n$";
 #endif
 
 namespace librarian_test {
@@ -97,8 +101,8 @@ TEST_F(Diagnostics, MemoryWrappers) {
 TEST_F(Diagnostics, MemoryFailuresEndTheProgram) {
   EXPECT_INTERNAL_ERROR(AllocMem(0), 47, "..\\..\\c\\memory");
   EXPECT_FATAL_ERROR(ReallocMem(AllocMem(8), 0), "Insufficient memory.");
-  EXPECT_FATAL_ERROR(AllocMem(SIZE_MAX), "Insufficient memory.");
-  EXPECT_FATAL_ERROR(ReallocMem(AllocMem(8), SIZE_MAX), "Insufficient memory.");
+  EXPECT_EXIT(AllocMem(SIZE_MAX), testing::ExitedWithCode(255), kRefused);
+  EXPECT_EXIT(ReallocMem(AllocMem(8), SIZE_MAX), testing::ExitedWithCode(255), kRefused);
   EXPECT_FATAL_ERROR(AllocArray<double>(SIZE_MAX / 4), "Insufficient memory.");
 }
 
