@@ -24,6 +24,13 @@ void Print(const char *prefix, const char *format, va_list args) {
   fputc('\n', stderr);
 }
 
+// A message that SetQuiet can silence, hook included.
+void PrintUnlessQuiet(const char *prefix, const char *format, va_list args) {
+  if (!g_show_messages) return;
+  CallHook();
+  Print(prefix, format, args);
+}
+
 }  // namespace
 
 void DefaultMessageHook() {}
@@ -43,20 +50,16 @@ void FatalError(const char *format, ...) {
 }
 
 void Warning(const char *format, ...) {
-  if (!g_show_messages) return;
-  CallHook();
   va_list args;
   va_start(args, format);
-  Print("Warning: ", format, args);
+  PrintUnlessQuiet("Warning: ", format, args);
   va_end(args);
 }
 
 void Info(const char *format, ...) {
-  if (!g_show_messages) return;
-  CallHook();
   va_list args;
   va_start(args, format);
-  Print("Info: ", format, args);
+  PrintUnlessQuiet("Info: ", format, args);
   va_end(args);
 }
 
