@@ -6,14 +6,17 @@
 #include "librarian_test.h"
 #include "memory.h"
 
-#ifdef NUMERICS_SANITIZED
-// Let malloc report an impossible size with null, as the C runtime does, instead of stopping. The
-// sanitizer still prints a warning line of its own before our message.
+// Let malloc report an impossible size with null, as the C runtime does, instead of stopping. Under
+// a sanitizer, a warning line of the sanitizer's own comes before our message.
 extern "C" const char *__asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" const char *__tsan_default_options() { return "allocator_may_return_null=1"; }
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr const char *kRefused = "Fatal error: Insufficient memory\\.\n$";
 #else
 constexpr const char *kRefused = "^Fatal error: Insufficient memory\\.\n$";
 #endif
+
+void *g_resized = nullptr;
 
 namespace librarian_test {
 namespace {
@@ -102,7 +105,9 @@ TEST_F(Diagnostics, MemoryFailuresEndTheProgram) {
   EXPECT_INTERNAL_ERROR(AllocMem(0), 47, "..\\..\\c\\memory");
   EXPECT_FATAL_ERROR(ReallocMem(AllocMem(8), 0), "Insufficient memory.");
   EXPECT_EXIT(AllocMem(SIZE_MAX), testing::ExitedWithCode(255), kRefused);
-  EXPECT_EXIT(ReallocMem(AllocMem(8), SIZE_MAX), testing::ExitedWithCode(255), kRefused);
+  // A failed resize leaves the block with its owner, here a variable that outlives the test.
+  EXPECT_EXIT((g_resized = AllocMem(8), ReallocMem(g_resized, SIZE_MAX)), testing::ExitedWithCode(255),
+              kRefused);
   EXPECT_FATAL_ERROR(AllocArray<double>(SIZE_MAX / 4), "Insufficient memory.");
 }
 

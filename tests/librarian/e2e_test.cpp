@@ -67,7 +67,7 @@ class EndToEnd : public ::testing::Test {
   // Runs librarian with args in the directory cwd and exactly the environment env (plus the
   // sanitizers' options, so an instrumented build behaves as under ctest).
   Result Run(const Strings &args, Strings env = {}, const char *cwd = "cwd", bool ignore_sigchld = false) const {
-    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
       if (const char *value = getenv(name)) env.push_back(std::string(name) + "=" + value);
     }
     std::vector<char *> argv{const_cast<char *>(program_.c_str())};
