@@ -65,6 +65,7 @@ bool SpawnAndWait(const char *path, char *const argv[], int *exit_status) {
   SpawnOutcome outcome = SpawnPath(path, argv, exit_status);
   if (outcome != SPAWN_NOT_FOUND || PlatformIsAbsolutePath(path)) return outcome == SPAWN_STARTED;
 
+  // Empty entries are skipped; a directory too long to leave room for the path ends the walk.
   const char *list = PlatformGetEnv("PATH");
   for (const char *dir = list; dir != nullptr && *dir != '\0' && outcome == SPAWN_NOT_FOUND;) {
     const char *end = strchr(dir, kPathListSeparator);
