@@ -8,15 +8,16 @@
 
 namespace numerics {
 
-// Bit casts, not memcpy: the library is compiled with -fno-builtin, under which every memcpy is a call.
-inline uint64_t Bits(double x) { return __builtin_bit_cast(uint64_t, x); }
-inline double FromBits(uint64_t b) { return __builtin_bit_cast(double, b); }
-inline uint32_t Bits(float x) { return __builtin_bit_cast(uint32_t, x); }
-inline float FloatFromBits(uint32_t b) { return __builtin_bit_cast(float, b); }
+// The library is compiled with -fno-builtin, under which memcpy is a real call: these use the compiler's
+// own bit cast and copy so that they cost nothing.
+constexpr uint64_t Bits(double x) { return __builtin_bit_cast(uint64_t, x); }
+constexpr double FromBits(uint64_t b) { return __builtin_bit_cast(double, b); }
+constexpr uint32_t Bits(float x) { return __builtin_bit_cast(uint32_t, x); }
+constexpr float FloatFromBits(uint32_t b) { return __builtin_bit_cast(float, b); }
 
 // The upper 32 bits of a double, read as a signed integer (the library's zero and sign test).
-inline int32_t High(double x) { return static_cast<int32_t>(Bits(x) >> 32); }
-inline uint32_t Low(double x) { return static_cast<uint32_t>(Bits(x)); }
+constexpr int32_t High(double x) { return static_cast<int32_t>(Bits(x) >> 32); }
+constexpr uint32_t Low(double x) { return static_cast<uint32_t>(Bits(x)); }
 
 // An ExtendedReal as plain values: the 64-bit significand and the sign/exponent word.
 struct Extended {
