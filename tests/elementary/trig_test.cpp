@@ -163,9 +163,15 @@ TEST_P(TrigHandler, PoleSetsErrnoWithoutCallingTheHandler) {
 }
 
 // The records the software path hands to the handler: PLOSS with (x, computed result), TLOSS with x.
+// The x87 path calls no handler for the same arguments.
 TEST_P(TrigHandler, LossReportsReachTheHandler) {
-  if (path() == Path::X87) GTEST_SKIP() << "the x87 path reports nothing";
   auto sin = lib().Fn<double(double)>("sin");
+  if (path() == Path::X87) {
+    sin(1073741824.0);
+    lib().Fn<double(double)>("cos")(-3e9);
+    EXPECT_EQ(handler_calls, 0);
+    return;
+  }
   const Outcome o = Observe([&] { EXPECT_EQ(Hex(Bits(sin(1073741824.0))), Hex(0xBFE3C12341C4DEC7)); });
   EXPECT_EQ(o.message, "");
   EXPECT_EQ(o.error, 0);
