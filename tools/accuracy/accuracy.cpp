@@ -387,7 +387,7 @@ void WritePlot(const std::string &file, const std::vector<const Stats *> &paths)
   const char *colours[] = {"#1f77b4", "#d62728"};
   for (size_t p = 0; p < paths.size(); ++p) {
     const auto &samples = paths[p]->plotted;
-    const size_t step = std::max<size_t>(1, samples.size() / 3000);
+    const size_t step = std::max<size_t>(1, samples.size() / 600);
     for (size_t i = 0; i < samples.size(); i += step) {
       const double px = left + (axis(samples[i].x) - x0) / (x1 - x0) * (w - left - right);
       const double py = h - bottom - samples[i].error / ymax * (h - top - bottom);
