@@ -15,6 +15,11 @@
 //
 // The modulus scales by the larger part, x*sqrt(1 + (y/x)^2), so that it overflows only when the
 // modulus itself does.
+// The complex values arrive as separate registers; packing them into vector registers (the SLP
+// vectorizer) goes through the stack and costs several times the arithmetic, so it is off here.
+#pragma GCC optimize("no-tree-slp-vectorize")
+
+#include "bits.h"
 #include "numerics_impl.h"
 
 namespace {
@@ -60,6 +65,19 @@ ComplexFloat *nm_IF_C8Div(ComplexFloat *result, ComplexFloat a, ComplexFloat b) 
 ComplexDouble *nm_IF_C16Div(ComplexDouble *result, ComplexDouble a, ComplexDouble b) {
   *result = Divide(a, b);
   return result;
+}
+
+// A y whose upper half is zero (+0, or positive below 2^-1042) while x <= y leaves x, which is then
+// as small: the quotient x/y is never formed with such a divisor.
+double nm_IF_CDABS(ComplexDouble z) {
+  const double x = nm_IF_DFABS(z.re), y = nm_IF_DFABS(z.im);
+  if (x > y) {
+    const double q = y / x;
+    return x * nm_IF_DSQRT(1.0 + q * q);
+  }
+  if (numerics::High(y) == 0) return x;
+  const double q = x / y;
+  return y * nm_IF_DSQRT(1.0 + q * q);
 }
 
 }  // extern "C"
