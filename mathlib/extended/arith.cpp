@@ -119,7 +119,7 @@ __attribute__((always_inline)) inline Extended AddOrSubtract(Extended a, Extende
   U128 z = differ ? (borrow ? difference.Negated() : difference) : sum;
   const unsigned sign = differ && borrow ? sign_s : sign_l;
   carry = carry && !differ;
-  if (__builtin_expect(z.IsZero(), 0)) return Zero(0);
+  if (__builtin_expect(z.IsZero() && !carry, 0)) return Zero(0);
 
   // After a carry one place right (the extension's low half is zero, so nothing is lost); otherwise
   // left until the integer bit is set, but not below exponent 1.
@@ -190,7 +190,8 @@ __attribute__((always_inline)) inline Extended MultiplyCore(Extended a, Extended
   const unsigned low = static_cast<unsigned>(~p.Hi() >> 63);  // bit 127 clear: one place left
   p = p.ShiftLeft(low);
   e -= static_cast<int>(low);
-  return PackProduct(RoundNearestEven(p.Hi(), p.Lo(), &e), sign, e);
+  const uint64_t sig = RoundNearestEven(p.Hi(), p.Lo(), &e);
+  return PackProduct(sig, sign, e);
 }
 
 __attribute__((always_inline)) inline Extended DivideCore(Extended a, Extended b) {

@@ -69,6 +69,9 @@ class Function<R(A...)> {
   bool regparm_;
 };
 
+// The runtime's raiser flags as Library::Raised() reports them (the values of runtime/cruntime.h).
+enum : unsigned { CRUNTIME_INVALID = 1, CRUNTIME_DIVZERO = 2, CRUNTIME_OVERFLOW = 4 };
+
 // A loaded build of the library, with its runtime stand-in.
 class Library {
  public:
