@@ -98,40 +98,45 @@ __attribute__((always_inline)) inline Extended AddOrSubtract(Extended a, Extende
     return AddSpecial(a, b, subtract);
   if (subtract) b.se ^= kSignBit;
 
-  // L has the larger exponent (b when they are equal); a denormal counts as exponent 1.
+  // L has the larger exponent (b when they are equal); a denormal counts as exponent 1. Masks select
+  // rather than branches: which operand is L is as unpredictable as the signs.
   const int xa = static_cast<int>(ea | (ea == 0)), xb = static_cast<int>(eb | (eb == 0));
-  const bool a_is_l = xa > xb;
-  const Extended l = a_is_l ? a : b, s = a_is_l ? b : a;
-  const unsigned d = static_cast<unsigned>(a_is_l ? xa - xb : xb - xa);
-  if (__builtin_expect(d > 64, 0)) return l;
+  const uint64_t b_is_l = 0 - static_cast<uint64_t>(xb >= xa);
+  const uint64_t l_sig = a.sig ^ ((a.sig ^ b.sig) & b_is_l), s_sig = a.sig ^ b.sig ^ l_sig;
+  const unsigned l_se = a.se ^ ((a.se ^ b.se) & static_cast<unsigned>(b_is_l));
+  const int el = xa > xb ? xa : xb;
+  const unsigned d = static_cast<unsigned>(xa > xb ? xa - xb : xb - xa);
+  if (__builtin_expect(d > 64, 0)) return Extended{l_sig, static_cast<uint16_t>(l_se)};
 
   // S aligned, and the extension word from the bits shifted out (first one at its top).
-  const uint64_t aligned = d < 64 ? s.sig >> d : 0;
-  const uint64_t out = d == 0 ? 0 : s.sig << ((64 - d) & 63);
+  const uint64_t aligned = s_sig >> (d & 63) & (0 - static_cast<uint64_t>(d < 64));
+  const uint64_t out = s_sig << ((64 - d) & 63) & (0 - static_cast<uint64_t>(d != 0));
   const uint64_t extension = (out >> 32 | static_cast<uint64_t>(static_cast<uint32_t>(out) != 0)) << 32;
 
-  const U128 big(l.sig, 0), small(aligned, extension);
-  bool carry, borrow;
-  const U128 sum = U128::Add(big, small, &carry);
-  const U128 difference = U128::Sub(big, small, &borrow);  // negative only when d is 0
-  const unsigned sign_l = l.se >> 15, sign_s = s.se >> 15;
-  const bool differ = sign_l != sign_s;
-  U128 z = differ ? (borrow ? difference.Negated() : difference) : sum;
-  const unsigned sign = differ && borrow ? sign_s : sign_l;
-  carry = carry && !differ;
+  // Equal signs: L + S with its carry. Different signs: L - S = L + ~S + 1, negated when negative (only
+  // possible when d is 0), which gives the result S's sign.
+  const U128 big(l_sig, 0), small(aligned, extension);
+  const uint64_t differ = 0 - static_cast<uint64_t>(((a.se ^ b.se) >> 15) & 1);
+  U128 z = big + small.Xor(differ) + U128(0, differ & 1);
+  const bool carry = !differ && z < big;
+  const uint64_t negative = 0 - static_cast<uint64_t>(differ && big < small);
+  z = z.Xor(negative) + U128(0, negative & 1);
+  const unsigned sign = (l_se >> 15 ^ static_cast<unsigned>(negative)) & 1;
   if (__builtin_expect(z.IsZero() && !carry, 0)) return Zero(0);
 
   // After a carry one place right (the extension's low half is zero, so nothing is lost); otherwise
   // left until the integer bit is set, but not below exponent 1.
-  int e = xa > xb ? xa : xb;
-  const unsigned left = static_cast<unsigned>(z.Clz() < e - 1 ? z.Clz() : e - 1);
-  const U128 right = z.ShiftRight1();
-  z = carry ? U128(right.Hi() | kIntegerBit, right.Lo()) : z.ShiftLeft(left);
-  e = carry ? e + 1 : e - static_cast<int>(left);
+  const uint64_t c = 0 - static_cast<uint64_t>(carry);
+  const int left = z.Clz() < el - 1 ? z.Clz() : el - 1;
+  const U128 shifted_left = z.ShiftLeft(static_cast<unsigned>(left)), shifted_right = z.ShiftRight1();
+  const uint64_t hi = (shifted_left.Hi() & ~c) | ((shifted_right.Hi() | kIntegerBit) & c);
+  const uint64_t lo = (shifted_left.Lo() & ~c) | (shifted_right.Lo() & c);
+  int e = el - left + ((left + 1) & static_cast<int>(c));
 
-  const uint64_t sig = RoundNearestEven(z.Hi(), z.Lo(), &e);
+  const uint64_t sig = RoundNearestEven(hi, lo, &e);
   if (__builtin_expect(e >= kMaxExponent, 0)) return Infinity(sign);
-  return Make(sig, sign, sig >> 63 ? static_cast<unsigned>(e) : 0);  // still clear at exponent 1: denormal
+  // An integer bit still clear (only at exponent 1) leaves a denormal.
+  return Make(sig, sign, static_cast<unsigned>(e) & (0 - static_cast<unsigned>(sig >> 63)));
 }
 
 __attribute__((noinline, cold)) Extended MultiplySpecial(Extended a, Extended b) {
@@ -174,7 +179,12 @@ __attribute__((noinline, cold)) Extended DivideSpecial(Extended a, Extended b) {
   return Zero(0);  // a is zero
 }
 
-__attribute__((always_inline)) inline Extended MultiplyCore(Extended a, Extended b) {
+}  // namespace
+
+Extended Add(Extended a, Extended b) { return AddOrSubtract(a, b, false); }
+Extended Subtract(Extended a, Extended b) { return AddOrSubtract(a, b, true); }
+
+Extended Multiply(Extended a, Extended b) {
   const unsigned ea = ExponentOf(a), eb = ExponentOf(b);
   if (__builtin_expect(ea == kMaxExponent || eb == kMaxExponent || a.sig == 0 || b.sig == 0, 0))
     return MultiplySpecial(a, b);
@@ -194,7 +204,7 @@ __attribute__((always_inline)) inline Extended MultiplyCore(Extended a, Extended
   return PackProduct(sig, sign, e);
 }
 
-__attribute__((always_inline)) inline Extended DivideCore(Extended a, Extended b) {
+Extended Divide(Extended a, Extended b) {
   const unsigned ea = ExponentOf(a), eb = ExponentOf(b);
   if (__builtin_expect(ea == kMaxExponent || eb == kMaxExponent || a.sig == 0 || b.sig == 0, 0))
     return DivideSpecial(a, b);
@@ -215,12 +225,6 @@ __attribute__((always_inline)) inline Extended DivideCore(Extended a, Extended b
   return PackProduct(q, sign, e);
 }
 
-}  // namespace
-
-Extended Add(Extended a, Extended b) { return AddOrSubtract(a, b, false); }
-Extended Subtract(Extended a, Extended b) { return AddOrSubtract(a, b, true); }
-Extended Multiply(Extended a, Extended b) { return MultiplyCore(a, b); }
-Extended Divide(Extended a, Extended b) { return DivideCore(a, b); }
 
 int Compare(Extended a, Extended b) {
   const auto is_nan = [](Extended x) { return ExponentOf(x) == kMaxExponent && (x.sig << 1) != 0; };
@@ -242,9 +246,7 @@ namespace {
 using numerics::Extended;
 using numerics::Load;
 using numerics::Store;
-using numerics::ext80::AddOrSubtract;
-using numerics::ext80::DivideCore;
-using numerics::ext80::MultiplyCore;
+namespace ext80 = numerics::ext80;
 
 inline ExtendedReal Real(Extended v) {
   ExtendedReal r;
@@ -258,34 +260,47 @@ inline ExtendedReal Real(Extended v) {
 // may share storage with an operand.
 extern "C" {
 
-void nm___FLDA(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
-  Store(r, AddOrSubtract(Load(a), Load(b), false));
+NUMERICS_FLAT void nm___FLDA(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
+  Store(r, ext80::Add(Load(a), Load(b)));
 }
 
-void nm___FLDS(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
-  Store(r, AddOrSubtract(Load(a), Load(b), true));
+NUMERICS_FLAT void nm___FLDS(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
+  Store(r, ext80::Subtract(Load(a), Load(b)));
 }
 
-void nm___FLDM(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
-  Store(r, MultiplyCore(Load(a), Load(b)));
+NUMERICS_FLAT void nm___FLDM(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
+  Store(r, ext80::Multiply(Load(a), Load(b)));
 }
 
-void nm___FLDD(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
-  Store(r, DivideCore(Load(a), Load(b)));
+NUMERICS_FLAT void nm___FLDD(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
+  Store(r, ext80::Divide(Load(a), Load(b)));
 }
 
-void nm___FLDAC(const ExtendedReal *a, ExtendedReal b, ExtendedReal *r) {
-  Store(r, AddOrSubtract(Load(a), Load(&b), false));
+NUMERICS_FLAT void nm___FLDAC(const ExtendedReal *a, ExtendedReal b, ExtendedReal *r) {
+  Store(r, ext80::Add(Load(a), Load(&b)));
 }
 
-int nm___FLDC(const ExtendedReal *a, const ExtendedReal *b) { return numerics::ext80::Compare(Load(a), Load(b)); }
-
-ExtendedReal nm____LDA(ExtendedReal a, ExtendedReal b) { return Real(AddOrSubtract(Load(&a), Load(&b), false)); }
-
-ExtendedReal nm____LDM(ExtendedReal a, ExtendedReal b) {
-  return Real(MultiplyCore(Load(&a), Load(&b)));
+NUMERICS_FLAT int nm___FLDC(const ExtendedReal *a, const ExtendedReal *b) {
+  return ext80::Compare(Load(a), Load(b));
 }
 
-ExtendedReal nm____LDD(ExtendedReal a, ExtendedReal b) { return Real(DivideCore(Load(&a), Load(&b))); }
+// The value-level entries: each operand as its significand and its sign/exponent word (the low 16 bits
+// of the second argument), the result the same way (see numerics_types.h for the calling sequence).
+NUMERICS_FLAT ExtendedReal nm____LDA(unsigned long long a_sig, unsigned a_se, unsigned long long b_sig,
+                                     unsigned b_se) {
+  return Real(ext80::Add(Extended{a_sig, static_cast<uint16_t>(a_se)}, Extended{b_sig, static_cast<uint16_t>(b_se)}));
+}
+
+NUMERICS_FLAT ExtendedReal nm____LDM(unsigned long long a_sig, unsigned a_se, unsigned long long b_sig,
+                                     unsigned b_se) {
+  return Real(
+      ext80::Multiply(Extended{a_sig, static_cast<uint16_t>(a_se)}, Extended{b_sig, static_cast<uint16_t>(b_se)}));
+}
+
+NUMERICS_FLAT ExtendedReal nm____LDD(unsigned long long a_sig, unsigned a_se, unsigned long long b_sig,
+                                     unsigned b_se) {
+  return Real(
+      ext80::Divide(Extended{a_sig, static_cast<uint16_t>(a_se)}, Extended{b_sig, static_cast<uint16_t>(b_se)}));
+}
 
 }  // extern "C"

@@ -61,29 +61,31 @@ inline uint64_t RoundSignificand(uint64_t sig, int kept_low, unsigned *exponent)
   return rounded;
 }
 
-// The integer part of |x| (the top k bits of the significand) with its sign, for 0 <= k <= 32; `rounded`
-// adds the first fraction bit.
-inline uint32_t ToInteger32(Extended x, int limit, bool rounded) {
+// The integer part of |x| (the top k bits of the significand) with its sign, for k up to `limit`;
+// `rounded` adds the first fraction bit. Shifting by 63 - k after one place keeps every shift below 64,
+// so k = 0 needs no case of its own.
+inline uint32_t ToInteger32(Extended x, unsigned limit, bool rounded) {
   const int k = static_cast<int>(ExponentOf(x)) - 16382;
-  if (k < 0) return 0;
-  if (k > limit) return 0x80000000u;
-  uint32_t n = k == 0 ? 0 : static_cast<uint32_t>(x.sig >> (64 - k));
+  if (__builtin_expect(static_cast<unsigned>(k) > limit, 0)) return k < 0 ? 0 : 0x80000000u;
+  uint32_t n = static_cast<uint32_t>(x.sig >> 1 >> (63 - k));
   if (rounded) n += static_cast<uint32_t>(x.sig >> (63 - k) & 1);
-  return x.se & kSignBit ? 0u - n : n;
+  const uint32_t negative = 0u - static_cast<uint32_t>(x.se >> 15);
+  return (n ^ negative) - negative;
 }
 
 }  // namespace
 
+// Magnitude and sign without a branch: the sign of a random integer is not predictable.
 Extended FromInt32(int32_t n) {
-  const uint32_t u = static_cast<uint32_t>(n);
-  return n < 0 ? FromMagnitude32(0u - u, 1) : FromMagnitude32(u, 0);
+  const uint32_t negative = 0u - (static_cast<uint32_t>(n) >> 31);
+  return FromMagnitude32((static_cast<uint32_t>(n) ^ negative) - negative, negative & 1);
 }
 
 Extended FromUint32(uint32_t n) { return FromMagnitude32(n, 0); }
 
 Extended FromInt64(int64_t n) {
-  const uint64_t u = static_cast<uint64_t>(n);
-  return n < 0 ? FromMagnitude64(0 - u, 1) : FromMagnitude64(u, 0);
+  const uint64_t negative = 0 - (static_cast<uint64_t>(n) >> 63);
+  return FromMagnitude64((static_cast<uint64_t>(n) ^ negative) - negative, static_cast<unsigned>(negative & 1));
 }
 
 Extended FromUint64(uint64_t n) { return FromMagnitude64(n, 0); }
@@ -124,10 +126,10 @@ uint32_t ToUint32Rounded(Extended x) { return ToInteger32(x, 32, true); }
 
 int64_t ToInt64(Extended x) {
   const int k = static_cast<int>(ExponentOf(x)) - 16382;
-  if (k <= 0) return 0;
-  if (k > 63) return INT64_MIN;
+  if (__builtin_expect(static_cast<unsigned>(k - 1) > 62, 0)) return k <= 0 ? 0 : INT64_MIN;
   const uint64_t n = x.sig >> (64 - k);
-  return static_cast<int64_t>(x.se & kSignBit ? 0 - n : n);
+  const uint64_t negative = 0 - static_cast<uint64_t>(x.se >> 15);
+  return static_cast<int64_t>((n ^ negative) - negative);
 }
 
 uint64_t ToDoubleBits(Extended x) {
@@ -172,24 +174,24 @@ namespace ext80 = numerics::ext80;
 
 extern "C" {
 
-void nm___I4LD(int n, ExtendedReal *r) { Store(r, ext80::FromInt32(n)); }
-void nm___U4LD(unsigned n, ExtendedReal *r) { Store(r, ext80::FromUint32(n)); }
-void nm___I8LD(const long long *n, ExtendedReal *r) { Store(r, ext80::FromInt64(*n)); }
-void nm___U8LD(const unsigned long long *n, ExtendedReal *r) { Store(r, ext80::FromUint64(*n)); }
-void nm___iFDLD(const double *x, ExtendedReal *r) { Store(r, ext80::FromDouble(*x)); }
-void nm___iFSLD(const float *x, ExtendedReal *r) { Store(r, ext80::FromFloat(*x)); }
+NUMERICS_FLAT void nm___I4LD(int n, ExtendedReal *r) { Store(r, ext80::FromInt32(n)); }
+NUMERICS_FLAT void nm___U4LD(unsigned n, ExtendedReal *r) { Store(r, ext80::FromUint32(n)); }
+NUMERICS_FLAT void nm___I8LD(const long long *n, ExtendedReal *r) { Store(r, ext80::FromInt64(*n)); }
+NUMERICS_FLAT void nm___U8LD(const unsigned long long *n, ExtendedReal *r) { Store(r, ext80::FromUint64(*n)); }
+NUMERICS_FLAT void nm___iFDLD(const double *x, ExtendedReal *r) { Store(r, ext80::FromDouble(*x)); }
+NUMERICS_FLAT void nm___iFSLD(const float *x, ExtendedReal *r) { Store(r, ext80::FromFloat(*x)); }
 
-int nm___LDI4(const ExtendedReal *x) { return ext80::ToInt32(Load(x)); }
-unsigned nm___LDU4(const ExtendedReal *x) { return ext80::ToUint32(Load(x)); }
-unsigned nm___RLDU4(const ExtendedReal *x) { return ext80::ToUint32Rounded(Load(x)); }
-void nm___LDI8(const ExtendedReal *x, long long *r) { *r = ext80::ToInt64(Load(x)); }
+NUMERICS_FLAT int nm___LDI4(const ExtendedReal *x) { return ext80::ToInt32(Load(x)); }
+NUMERICS_FLAT unsigned nm___LDU4(const ExtendedReal *x) { return ext80::ToUint32(Load(x)); }
+NUMERICS_FLAT unsigned nm___RLDU4(const ExtendedReal *x) { return ext80::ToUint32Rounded(Load(x)); }
+NUMERICS_FLAT void nm___LDI8(const ExtendedReal *x, long long *r) { *r = ext80::ToInt64(Load(x)); }
 
-void nm___iLDFD(const ExtendedReal *x, double *r) {
+NUMERICS_FLAT void nm___iLDFD(const ExtendedReal *x, double *r) {
   const uint64_t bits = ext80::ToDoubleBits(Load(x));
   __builtin_memcpy(r, &bits, 8);
 }
 
-void nm___iLDFS(const ExtendedReal *x, float *r) {
+NUMERICS_FLAT void nm___iLDFS(const ExtendedReal *x, float *r) {
   const uint32_t bits = ext80::ToFloatBits(Load(x));
   __builtin_memcpy(r, &bits, 4);
 }

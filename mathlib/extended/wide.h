@@ -26,23 +26,14 @@ class U128 {
   constexpr uint64_t Lo() const { return static_cast<uint64_t>(v_); }
   constexpr bool IsZero() const { return v_ == 0; }
 
-  // Sum with the carry out of bit 127.
-  static U128 Add(U128 a, U128 b, bool *carry) {
-    U128 r(a.v_ + b.v_);
-    *carry = r.v_ < a.v_;
-    return r;
-  }
-  // Difference modulo 2^128 with the borrow out of bit 127.
-  static U128 Sub(U128 a, U128 b, bool *borrow) {
-    *borrow = a.v_ < b.v_;
-    return U128(a.v_ - b.v_);
-  }
-  U128 Negated() const { return U128(-v_); }
+  friend U128 operator+(U128 a, U128 b) { return U128(a.v_ + b.v_); }  // modulo 2^128
+  friend bool operator<(U128 a, U128 b) { return a.v_ < b.v_; }
+  U128 Xor(uint64_t mask) const { return U128(Hi() ^ mask, Lo() ^ mask); }
   U128 ShiftLeft(unsigned n) const { return U128(v_ << n); }  // n < 128
   U128 ShiftRight1() const { return U128(v_ >> 1); }
-  int Clz() const {  // *this != 0
+  int Clz() const {  // 128 for zero
     const uint64_t hi = Hi();
-    return hi ? Clz64(hi) : 64 + Clz64(Lo());
+    return hi ? Clz64(hi) : 64 + Clz64(Lo() | 1) + (Lo() == 0);
   }
 
   static U128 Multiply(uint64_t a, uint64_t b) {
@@ -70,26 +61,19 @@ class U128 {
   constexpr uint64_t Lo() const { return lo_; }
   constexpr bool IsZero() const { return (hi_ | lo_) == 0; }
 
-  static U128 Add(U128 a, U128 b, bool *carry) {
+  friend U128 operator+(U128 a, U128 b) {
     const uint64_t lo = a.lo_ + b.lo_;
-    const uint64_t c = lo < a.lo_;
-    const uint64_t hi = a.hi_ + b.hi_ + c;
-    *carry = hi < a.hi_ || (c && hi == a.hi_);
-    return U128(hi, lo);
+    return U128(a.hi_ + b.hi_ + (lo < a.lo_), lo);
   }
-  static U128 Sub(U128 a, U128 b, bool *borrow) {
-    const uint64_t c = a.lo_ < b.lo_;
-    *borrow = a.hi_ < b.hi_ || (a.hi_ == b.hi_ && c);
-    return U128(a.hi_ - b.hi_ - c, a.lo_ - b.lo_);
-  }
-  U128 Negated() const { return U128(~hi_ + (lo_ == 0), -lo_); }
+  friend bool operator<(U128 a, U128 b) { return a.hi_ < b.hi_ || (a.hi_ == b.hi_ && a.lo_ < b.lo_); }
+  U128 Xor(uint64_t mask) const { return U128(hi_ ^ mask, lo_ ^ mask); }
   U128 ShiftLeft(unsigned n) const {
     if (n == 0) return *this;
     if (n >= 64) return U128(lo_ << (n - 64), 0);
     return U128(hi_ << n | lo_ >> (64 - n), lo_ << n);
   }
   U128 ShiftRight1() const { return U128(hi_ >> 1, hi_ << 63 | lo_ >> 1); }
-  int Clz() const { return hi_ ? Clz64(hi_) : 64 + Clz64(lo_); }
+  int Clz() const { return hi_ ? Clz64(hi_) : 64 + Clz64(lo_ | 1) + (lo_ == 0); }
 
   // Four 32 x 32 -> 64-bit partial products.
   static U128 Multiply(uint64_t a, uint64_t b) {

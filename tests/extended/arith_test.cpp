@@ -32,7 +32,7 @@ std::string Text(const ExtendedReal &x) { return Text(SignExponent(x), Significa
 class Ext80Arith : public BuildTest {
  protected:
   using PointerOp = void(const ExtendedReal *, const ExtendedReal *, ExtendedReal *);
-  using ValueOp = ExtendedReal(ExtendedReal, ExtendedReal);
+  using ValueOp = ExtendedReal(unsigned long long, unsigned, unsigned long long, unsigned);
 
   // Runs every case through the pointer entry and, where there is one, the value-level entry (and for
   // the addition the entry with b by value).
@@ -49,7 +49,9 @@ class Ext80Arith : public BuildTest {
       EXPECT_EQ(lib().Raised(), c.raised);
       if (value_name) {
         lib().ClearRaised();
-        EXPECT_EQ(Text(lib().Fn<ValueOp>(value_name)(a, b)), expected) << value_name;
+        // Only the low 16 bits of a sign/exponent argument count.
+        const ExtendedReal v = lib().Fn<ValueOp>(value_name)(c.a_sig, 0xA5A50000u | c.a_se, c.b_sig, 0x5A5A0000u | c.b_se);
+        EXPECT_EQ(Text(v), expected) << value_name;
         EXPECT_EQ(lib().Raised(), c.raised) << value_name;
       }
       if (std::string(pointer_name) == "__FLDA") {
