@@ -88,8 +88,13 @@ void Value(benchmark::State &state, const char *name) {
   ValueOp *fn = Entry<ValueOp>(name);
   Streams &s = S();
   Run(state, [&](int i) {
-    s.r[i] = fn(numerics_test::Significand(s.a[i]), numerics_test::SignExponent(s.a[i]),
-                numerics_test::Significand(s.b[i]), numerics_test::SignExponent(s.b[i]));
+    uint64_t a_sig, b_sig;
+    uint16_t a_se, b_se;
+    std::memcpy(&a_sig, s.a[i].bytes, 8);
+    std::memcpy(&a_se, s.a[i].bytes + 8, 2);
+    std::memcpy(&b_sig, s.b[i].bytes, 8);
+    std::memcpy(&b_se, s.b[i].bytes + 8, 2);
+    s.r[i] = fn(a_sig, a_se, b_sig, b_se);
   });
 }
 
@@ -122,6 +127,14 @@ void X87Compare(benchmark::State &state) {
     benchmark::DoNotOptimize(y);
     out[i] = x < y ? -1 : x == y ? 0 : x > y ? 1 : 2;
   });
+}
+
+// The floor under every row of ours: an indirect call of a one-instruction export, in the same loop.
+void CallFloor(benchmark::State &state) {
+  auto *fn = Entry<int(double)>("_FDSign");
+  Streams &s = S();
+  std::vector<int> out(kStream);
+  Run(state, [&](int i) { out[i] = fn(s.d[i]); });
 }
 
 // Conversions into the format.
@@ -237,6 +250,7 @@ void X87LDFS(benchmark::State &state) {
 
 int main(int argc, char **argv) {
   using benchmark::RegisterBenchmark;
+  RegisterBenchmark("CallFloor/_FDSign", CallFloor);
   RegisterBenchmark("Add/__FLDA", Pointer, "__FLDA");
   RegisterBenchmark("Add/___LDA", Value, "___LDA");
   RegisterBenchmark("Add/x87", X87Add);

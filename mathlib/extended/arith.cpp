@@ -92,7 +92,8 @@ __attribute__((noinline, cold)) Extended AddSpecial(Extended a, Extended b, bool
   return a;  // b is zero
 }
 
-__attribute__((always_inline)) inline Extended AddOrSubtract(Extended a, Extended b, bool subtract) {
+// The whole algorithm, for every pair of operands.
+__attribute__((noinline)) Extended AddGeneral(Extended a, Extended b, bool subtract) {
   const unsigned ea = ExponentOf(a), eb = ExponentOf(b);
   if (__builtin_expect(ea == kMaxExponent || eb == kMaxExponent || IsZero(a) || IsZero(b), 0))
     return AddSpecial(a, b, subtract);
@@ -118,15 +119,15 @@ __attribute__((always_inline)) inline Extended AddOrSubtract(Extended a, Extende
   const U128 big(l_sig, 0), small(aligned, extension);
   const uint64_t differ = 0 - static_cast<uint64_t>(((a.se ^ b.se) >> 15) & 1);
   U128 z = big + small.Xor(differ) + U128(0, differ & 1);
-  const bool carry = !differ && z < big;
-  const uint64_t negative = 0 - static_cast<uint64_t>(differ && big < small);
+  const uint64_t carry = static_cast<uint64_t>(z < big) & ~differ;  // 0 or 1
+  const uint64_t negative = 0 - (static_cast<uint64_t>(big < small) & differ);
   z = z.Xor(negative) + U128(0, negative & 1);
   const unsigned sign = (l_se >> 15 ^ static_cast<unsigned>(negative)) & 1;
   if (__builtin_expect(z.IsZero() && !carry, 0)) return Zero(0);
 
   // After a carry one place right (the extension's low half is zero, so nothing is lost); otherwise
   // left until the integer bit is set, but not below exponent 1.
-  const uint64_t c = 0 - static_cast<uint64_t>(carry);
+  const uint64_t c = 0 - carry;
   const int left = z.Clz() < el - 1 ? z.Clz() : el - 1;
   const U128 shifted_left = z.ShiftLeft(static_cast<unsigned>(left)), shifted_right = z.ShiftRight1();
   const uint64_t hi = (shifted_left.Hi() & ~c) | ((shifted_right.Hi() | kIntegerBit) & c);
@@ -137,6 +138,49 @@ __attribute__((always_inline)) inline Extended AddOrSubtract(Extended a, Extende
   if (__builtin_expect(e >= kMaxExponent, 0)) return Infinity(sign);
   // An integer bit still clear (only at exponent 1) leaves a denormal.
   return Make(sig, sign, static_cast<unsigned>(e) & (0 - static_cast<unsigned>(sig >> 63)));
+}
+
+// The common case on a short path: both operands normal, 1 <= d <= 63, and equal signs or d of at least
+// 2. Then the result needs at most one place of normalisation and is never a denormal (a sum carries at
+// most one place; a difference is more than half of L), and the steps of the general path shrink to
+// masks instead of branches. The word below the significand holds all d bits shifted out rather than
+// the 32-bit extension word: the rounding comes out the same, because the extension's lowest bit is
+// the OR of everything below it, so S and its shortened form lie on the same side of every point where
+// the rounding of L + S or L - S can change. Anything else returns false, for the general path.
+__attribute__((always_inline)) inline bool AddUsual(Extended a, Extended b, bool subtract, Extended *r) {
+  const unsigned ea = ExponentOf(a), eb = ExponentOf(b);
+  const unsigned b_se = b.se ^ (subtract ? kSignBit : 0);
+  const unsigned same = (~(a.se ^ b_se) >> 15) & 1;
+  const unsigned d = eb >= ea ? eb - ea : ea - eb;
+  const unsigned min_d = 2 - same;
+  const bool usual = (((ea - 1) | (eb - 1)) < 0x7FFEu) & static_cast<bool>((a.sig & b.sig) >> 63) &
+                     (d - min_d <= 63 - min_d);
+  if (__builtin_expect(!usual, 0)) return false;
+
+  // L is b when b's exponent is larger (they differ here): selected by a mask, since a branch on it
+  // would be mispredicted half the time.
+  const uint64_t b_is_l = 0 - static_cast<uint64_t>(eb > ea);
+  const uint64_t l_sig = a.sig ^ ((a.sig ^ b.sig) & b_is_l), s_sig = a.sig ^ b.sig ^ l_sig;
+  const unsigned sign = ((a.se ^ ((a.se ^ b_se) & static_cast<unsigned>(b_is_l))) >> 15) & 1;
+  const unsigned el = ea ^ ((ea ^ eb) & static_cast<unsigned>(b_is_l));
+  const uint64_t aligned = s_sig >> d, out = s_sig << (64 - d);
+
+  // L + S, or L - S: the word below negated, its borrow taken from the significand word.
+  const uint64_t m = static_cast<uint64_t>(same) - 1;
+  const uint64_t lo = (out ^ m) - m;
+  const uint64_t hi = l_sig + ((aligned ^ m) - m) - (m & static_cast<uint64_t>(out != 0));
+  const uint64_t carry = static_cast<uint64_t>(hi < l_sig) & same;
+  const uint64_t left = (~hi >> 63) & (carry ^ 1);
+
+  // One place right after a carry (the bit shifted out of the word below joins the sticky bits), one
+  // place left when the integer bit is clear.
+  const uint64_t c = 0 - carry;
+  const uint64_t top = ((hi >> 1 | kIntegerBit) & c) | ((hi << left | (lo >> 63 & left)) & ~c);
+  const uint64_t below = ((hi << 63 | lo >> 1 | (lo & 1)) & c) | ((lo << left) & ~c);
+  int e = static_cast<int>(el + carry - left);
+  const uint64_t sig = RoundNearestEven(top, below, &e);
+  *r = e >= kMaxExponent ? Infinity(sign) : Make(sig, sign, static_cast<unsigned>(e));
+  return true;
 }
 
 __attribute__((noinline, cold)) Extended MultiplySpecial(Extended a, Extended b) {
@@ -179,12 +223,8 @@ __attribute__((noinline, cold)) Extended DivideSpecial(Extended a, Extended b) {
   return Zero(0);  // a is zero
 }
 
-}  // namespace
-
-Extended Add(Extended a, Extended b) { return AddOrSubtract(a, b, false); }
-Extended Subtract(Extended a, Extended b) { return AddOrSubtract(a, b, true); }
-
-Extended Multiply(Extended a, Extended b) {
+// The whole algorithm, for every pair of operands.
+__attribute__((noinline)) Extended MultiplyGeneral(Extended a, Extended b) {
   const unsigned ea = ExponentOf(a), eb = ExponentOf(b);
   if (__builtin_expect(ea == kMaxExponent || eb == kMaxExponent || a.sig == 0 || b.sig == 0, 0))
     return MultiplySpecial(a, b);
@@ -204,7 +244,8 @@ Extended Multiply(Extended a, Extended b) {
   return PackProduct(sig, sign, e);
 }
 
-Extended Divide(Extended a, Extended b) {
+// The whole algorithm, for every pair of operands.
+__attribute__((noinline)) Extended DivideGeneral(Extended a, Extended b) {
   const unsigned ea = ExponentOf(a), eb = ExponentOf(b);
   if (__builtin_expect(ea == kMaxExponent || eb == kMaxExponent || a.sig == 0 || b.sig == 0, 0))
     return DivideSpecial(a, b);
@@ -225,6 +266,67 @@ Extended Divide(Extended a, Extended b) {
   return PackProduct(q, sign, e);
 }
 
+
+// Multiplication and division of two normal operands on a short path: the same steps without the
+// operand normalisation. A result outside the normal range returns false, for the general path.
+__attribute__((always_inline)) inline bool MultiplyUsual(Extended a, Extended b, Extended *r) {
+  const unsigned ea = ExponentOf(a), eb = ExponentOf(b);
+  if (__builtin_expect(!((ea - 1 < 0x7FFEu) & (eb - 1 < 0x7FFEu) & static_cast<bool>((a.sig & b.sig) >> 63)), 0))
+    return false;
+  const U128 p = U128::Multiply(a.sig, b.sig);
+  const uint64_t low = ~p.Hi() >> 63;  // bit 127 clear: one place left
+  int e = static_cast<int>(ea + eb) - (kBias - 1) - static_cast<int>(low);
+  const uint64_t sig = RoundNearestEven(p.Hi() << low | (p.Lo() >> 63 & low), p.Lo() << low, &e);
+  if (__builtin_expect(static_cast<unsigned>(e - 1) >= 0x7FFEu, 0)) return false;
+  *r = Make(sig, (a.se ^ b.se) >> 15, static_cast<unsigned>(e));
+  return true;
+}
+
+__attribute__((always_inline)) inline bool DivideUsual(Extended a, Extended b, Extended *r) {
+  const unsigned ea = ExponentOf(a), eb = ExponentOf(b);
+  if (__builtin_expect(!((ea - 1 < 0x7FFEu) & (eb - 1 < 0x7FFEu) & static_cast<bool>((a.sig & b.sig) >> 63)), 0))
+    return false;
+  const bool wide_quotient = a.sig >= b.sig;
+  const uint64_t q = wide::Divide(wide_quotient ? a.sig >> 1 : a.sig, wide_quotient ? a.sig << 63 : 0, b.sig);
+  const int e = static_cast<int>(ea) - static_cast<int>(eb) + kBias - 1 + static_cast<int>(wide_quotient);
+  if (__builtin_expect(static_cast<unsigned>(e - 1) >= 0x7FFEu, 0)) return false;
+  *r = Make(q, (a.se ^ b.se) >> 15, static_cast<unsigned>(e));
+  return true;
+}
+
+// For the exported entries: the general path with the store, reached by a tail call, so that the usual
+// path inlined into an entry needs no saved registers.
+__attribute__((noinline)) void StoreAddGeneral(Extended a, Extended b, bool subtract, ExtendedReal *r) {
+  Store(r, AddGeneral(a, b, subtract));
+}
+__attribute__((noinline)) void StoreMultiplyGeneral(Extended a, Extended b, ExtendedReal *r) {
+  Store(r, MultiplyGeneral(a, b));
+}
+__attribute__((noinline)) void StoreDivideGeneral(Extended a, Extended b, ExtendedReal *r) {
+  Store(r, DivideGeneral(a, b));
+}
+
+}  // namespace
+
+Extended Add(Extended a, Extended b) {
+  Extended r;
+  return AddUsual(a, b, false, &r) ? r : AddGeneral(a, b, false);
+}
+
+Extended Subtract(Extended a, Extended b) {
+  Extended r;
+  return AddUsual(a, b, true, &r) ? r : AddGeneral(a, b, true);
+}
+
+Extended Multiply(Extended a, Extended b) {
+  Extended r;
+  return MultiplyUsual(a, b, &r) ? r : MultiplyGeneral(a, b);
+}
+
+Extended Divide(Extended a, Extended b) {
+  Extended r;
+  return DivideUsual(a, b, &r) ? r : DivideGeneral(a, b);
+}
 
 int Compare(Extended a, Extended b) {
   const auto is_nan = [](Extended x) { return ExponentOf(x) == kMaxExponent && (x.sig << 1) != 0; };
@@ -261,19 +363,31 @@ inline ExtendedReal Real(Extended v) {
 extern "C" {
 
 NUMERICS_FLAT void nm___FLDA(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
-  Store(r, ext80::Add(Load(a), Load(b)));
+  const Extended x = Load(a), y = Load(b);
+  Extended v;
+  if (__builtin_expect(!ext80::AddUsual(x, y, false, &v), 0)) return ext80::StoreAddGeneral(x, y, false, r);
+  Store(r, v);
 }
 
 NUMERICS_FLAT void nm___FLDS(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
-  Store(r, ext80::Subtract(Load(a), Load(b)));
+  const Extended x = Load(a), y = Load(b);
+  Extended v;
+  if (__builtin_expect(!ext80::AddUsual(x, y, true, &v), 0)) return ext80::StoreAddGeneral(x, y, true, r);
+  Store(r, v);
 }
 
 NUMERICS_FLAT void nm___FLDM(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
-  Store(r, ext80::Multiply(Load(a), Load(b)));
+  const Extended x = Load(a), y = Load(b);
+  Extended v;
+  if (__builtin_expect(!ext80::MultiplyUsual(x, y, &v), 0)) return ext80::StoreMultiplyGeneral(x, y, r);
+  Store(r, v);
 }
 
 NUMERICS_FLAT void nm___FLDD(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
-  Store(r, ext80::Divide(Load(a), Load(b)));
+  const Extended x = Load(a), y = Load(b);
+  Extended v;
+  if (__builtin_expect(!ext80::DivideUsual(x, y, &v), 0)) return ext80::StoreDivideGeneral(x, y, r);
+  Store(r, v);
 }
 
 NUMERICS_FLAT void nm___FLDAC(const ExtendedReal *a, ExtendedReal b, ExtendedReal *r) {

@@ -73,6 +73,71 @@ inline uint32_t ToInteger32(Extended x, unsigned limit, bool rounded) {
   return (n ^ negative) - negative;
 }
 
+// The double conversions in two parts: the usual case (a normal double), inlined into the exported
+// entries, and the whole conversion, reached by a tail call from them (with the store), so that the
+// usual case needs no saved registers around the raiser calls.
+inline bool FromDoubleUsual(uint64_t bits, Extended *r) {
+  const unsigned e = static_cast<unsigned>(bits >> 52) & 0x7FF;
+  if (__builtin_expect(e - 1 >= 2046, 0)) return false;
+  *r = Make(kIntegerBit | (bits & 0x000FFFFFFFFFFFFFull) << 11, static_cast<unsigned>(bits >> 63), e + 15360);
+  return true;
+}
+
+__attribute__((noinline)) Extended FromDoubleGeneral(uint64_t bits) {
+  const unsigned sign = static_cast<unsigned>(bits >> 63);
+  const unsigned e = static_cast<unsigned>(bits >> 52) & 0x7FF;
+  const uint64_t f = bits & 0x000FFFFFFFFFFFFFull;
+  if (e - 1 < 2046) return Make(kIntegerBit | f << 11, sign, e + 15360);
+  if (e == 0x7FF) {
+    if (f == 0) return Make(kIntegerBit, sign, kMaxExponent);
+    F8InvalidOp();
+    return Make(kIntegerBit | kQuietBit | f << 11, sign, kMaxExponent);
+  }
+  if (f == 0) return Make(0, 0, 0);
+  const uint64_t m = f << 11;
+  const int shift = wide::Clz64(m);
+  return Make(m << shift, sign, 15361 - static_cast<unsigned>(shift));
+}
+
+inline bool ToDoubleUsual(Extended x, uint64_t *bits) {
+  unsigned exponent = ExponentOf(x);
+  const uint64_t sig = RoundSignificand(x.sig, 11, &exponent);
+  const int e = static_cast<int>(exponent) - 15360;
+  if (__builtin_expect(e - 1u >= 2046u || ExponentOf(x) == kMaxExponent, 0)) return false;
+  *bits = static_cast<uint64_t>(x.se >> 15) << 63 | static_cast<uint64_t>(e) << 52 | (sig >> 11 & 0x000FFFFFFFFFFFFFull);
+  return true;
+}
+
+__attribute__((noinline)) uint64_t ToDoubleGeneral(Extended x) {
+  const uint64_t sign = static_cast<uint64_t>(x.se >> 15) << 63;
+  const unsigned field = ExponentOf(x);
+  unsigned exponent = field;
+  const uint64_t sig = RoundSignificand(x.sig, 11, &exponent);
+  const uint64_t fraction = sig >> 11 & 0x000FFFFFFFFFFFFFull;
+  if (field == kMaxExponent) return sign | 0x7FF0000000000000ull | fraction;
+  const int e = static_cast<int>(exponent) - 15360;
+  if (e - 1u < 2046u) return sign | static_cast<uint64_t>(e) << 52 | fraction;
+  if (e >= 2047) {
+    F8OverFlow();
+    return sign | 0x7FF0000000000000ull;
+  }
+  if (e >= -52) {
+    const int shift = 12 - e;  // 12 to 64
+    const uint64_t kept = shift < 64 ? sig >> shift : 0;
+    return sign | (kept + (sig >> (shift - 1) & 1));
+  }
+  return sign;
+}
+
+__attribute__((noinline)) void StoreFromDoubleGeneral(uint64_t bits, ExtendedReal *r) {
+  Store(r, FromDoubleGeneral(bits));
+}
+
+__attribute__((noinline)) void StoreToDoubleGeneral(Extended x, double *r) {
+  const uint64_t bits = ToDoubleGeneral(x);
+  __builtin_memcpy(r, &bits, 8);
+}
+
 }  // namespace
 
 // Magnitude and sign without a branch: the sign of a random integer is not predictable.
@@ -91,20 +156,8 @@ Extended FromInt64(int64_t n) {
 Extended FromUint64(uint64_t n) { return FromMagnitude64(n, 0); }
 
 Extended FromDouble(double x) {
-  const uint64_t bits = Bits(x);
-  const unsigned sign = static_cast<unsigned>(bits >> 63);
-  const unsigned e = static_cast<unsigned>(bits >> 52) & 0x7FF;
-  const uint64_t f = bits & 0x000FFFFFFFFFFFFFull;
-  if (__builtin_expect(e - 1 < 2046, 1)) return Make(kIntegerBit | f << 11, sign, e + 15360);
-  if (e == 0x7FF) {
-    if (f == 0) return Make(kIntegerBit, sign, kMaxExponent);
-    F8InvalidOp();
-    return Make(kIntegerBit | kQuietBit | f << 11, sign, kMaxExponent);
-  }
-  if (f == 0) return Make(0, 0, 0);
-  const uint64_t m = f << 11;
-  const int shift = wide::Clz64(m);
-  return Make(m << shift, sign, 15361 - static_cast<unsigned>(shift));
+  Extended r;
+  return FromDoubleUsual(Bits(x), &r) ? r : FromDoubleGeneral(Bits(x));
 }
 
 Extended FromFloat(float x) {
@@ -133,24 +186,8 @@ int64_t ToInt64(Extended x) {
 }
 
 uint64_t ToDoubleBits(Extended x) {
-  const uint64_t sign = static_cast<uint64_t>(x.se >> 15) << 63;
-  const unsigned field = ExponentOf(x);
-  unsigned exponent = field;
-  const uint64_t sig = RoundSignificand(x.sig, 11, &exponent);
-  const uint64_t fraction = sig >> 11 & 0x000FFFFFFFFFFFFFull;
-  if (__builtin_expect(field == kMaxExponent, 0)) return sign | 0x7FF0000000000000ull | fraction;
-  const int e = static_cast<int>(exponent) - 15360;
-  if (__builtin_expect(e - 1u < 2046u, 1)) return sign | static_cast<uint64_t>(e) << 52 | fraction;
-  if (e >= 2047) {
-    F8OverFlow();
-    return sign | 0x7FF0000000000000ull;
-  }
-  if (e >= -52) {
-    const int shift = 12 - e;  // 12 to 64
-    const uint64_t kept = shift < 64 ? sig >> shift : 0;
-    return sign | (kept + (sig >> (shift - 1) & 1));
-  }
-  return sign;
+  uint64_t bits;
+  return ToDoubleUsual(x, &bits) ? bits : ToDoubleGeneral(x);
 }
 
 uint32_t ToFloatBits(Extended x) {
@@ -168,6 +205,7 @@ uint32_t ToFloatBits(Extended x) {
 
 }  // namespace numerics::ext80
 
+using numerics::Extended;
 using numerics::Load;
 using numerics::Store;
 namespace ext80 = numerics::ext80;
@@ -178,7 +216,13 @@ NUMERICS_FLAT void nm___I4LD(int n, ExtendedReal *r) { Store(r, ext80::FromInt32
 NUMERICS_FLAT void nm___U4LD(unsigned n, ExtendedReal *r) { Store(r, ext80::FromUint32(n)); }
 NUMERICS_FLAT void nm___I8LD(const long long *n, ExtendedReal *r) { Store(r, ext80::FromInt64(*n)); }
 NUMERICS_FLAT void nm___U8LD(const unsigned long long *n, ExtendedReal *r) { Store(r, ext80::FromUint64(*n)); }
-NUMERICS_FLAT void nm___iFDLD(const double *x, ExtendedReal *r) { Store(r, ext80::FromDouble(*x)); }
+NUMERICS_FLAT void nm___iFDLD(const double *x, ExtendedReal *r) {
+  const uint64_t bits = numerics::Bits(*x);
+  Extended v;
+  if (__builtin_expect(!ext80::FromDoubleUsual(bits, &v), 0)) return ext80::StoreFromDoubleGeneral(bits, r);
+  Store(r, v);
+}
+
 NUMERICS_FLAT void nm___iFSLD(const float *x, ExtendedReal *r) { Store(r, ext80::FromFloat(*x)); }
 
 NUMERICS_FLAT int nm___LDI4(const ExtendedReal *x) { return ext80::ToInt32(Load(x)); }
@@ -187,7 +231,9 @@ NUMERICS_FLAT unsigned nm___RLDU4(const ExtendedReal *x) { return ext80::ToUint3
 NUMERICS_FLAT void nm___LDI8(const ExtendedReal *x, long long *r) { *r = ext80::ToInt64(Load(x)); }
 
 NUMERICS_FLAT void nm___iLDFD(const ExtendedReal *x, double *r) {
-  const uint64_t bits = ext80::ToDoubleBits(Load(x));
+  const Extended v = Load(x);
+  uint64_t bits;
+  if (__builtin_expect(!ext80::ToDoubleUsual(v, &bits), 0)) return ext80::StoreToDoubleGeneral(v, r);
   __builtin_memcpy(r, &bits, 8);
 }
 
