@@ -56,6 +56,20 @@ struct Streams {
   }
 };
 
+// The streams' storage as plain pointers.
+struct Arrays {
+  explicit Arrays(Streams &s)
+      : a(s.a.data()), b(s.b.data()), r(s.r.data()), small(s.small.data()), d(s.d.data()), f(s.f.data()),
+        i4(s.i4.data()), i8(s.i8.data()), u4(s.u4.data()) {}
+  const ExtendedReal *a, *b;
+  ExtendedReal *r;
+  const ExtendedReal *small;
+  const double *d;
+  const float *f;
+  const int *i4;
+  const long long *i8, *u4;
+};
+
 Streams &S() {
   static Streams s;
   return s;
@@ -66,6 +80,7 @@ F *Entry(const char *name) {
   return reinterpret_cast<F *>(Library::Get(Build::Stk).Address(name));
 }
 
+// The bodies capture raw pointers by value, so that the loop keeps them in registers across the calls.
 template <class Body>
 void Run(benchmark::State &state, Body body) {
   for (auto _ : state) {
@@ -80,14 +95,16 @@ using ValueOp = ExtendedReal(unsigned long long, unsigned, unsigned long long, u
 
 void Pointer(benchmark::State &state, const char *name) {
   PointerOp *fn = Entry<PointerOp>(name);
-  Streams &s = S();
-  Run(state, [&](int i) { fn(&s.a[i], &s.b[i], &s.r[i]); });
+  Streams &st = S();
+  const Arrays s(st);
+  Run(state, [=](int i) { fn(&s.a[i], &s.b[i], &s.r[i]); });
 }
 
 void Value(benchmark::State &state, const char *name) {
   ValueOp *fn = Entry<ValueOp>(name);
-  Streams &s = S();
-  Run(state, [&](int i) {
+  Streams &st = S();
+  const Arrays s(st);
+  Run(state, [=](int i) {
     uint64_t a_sig, b_sig;
     uint16_t a_se, b_se;
     std::memcpy(&a_sig, s.a[i].bytes, 8);
@@ -99,27 +116,35 @@ void Value(benchmark::State &state, const char *name) {
 }
 
 #define X87_BINARY(op)                                                                                  \
-  [&](int i) {                                                                                          \
+  [=](int i) {                                                                                          \
     __asm__ volatile("fldt %1\n\tfldt %2\n\t" op "\n\tfstpt %0" : "=m"(s.r[i]) : "m"(s.a[i]), "m"(s.b[i]) \
                      : "st", "st(1)");                                                                  \
   }
 
-void X87Add(benchmark::State &state) { Streams &s = S(); Run(state, X87_BINARY("faddp")); }
-void X87Subtract(benchmark::State &state) { Streams &s = S(); Run(state, X87_BINARY("fsubrp")); }  // a - b
-void X87Multiply(benchmark::State &state) { Streams &s = S(); Run(state, X87_BINARY("fmulp")); }
-void X87Divide(benchmark::State &state) { Streams &s = S(); Run(state, X87_BINARY("fdivrp")); }    // a / b
+void X87Add(benchmark::State &state) { Streams &st = S();
+  const Arrays s(st); Run(state, X87_BINARY("faddp")); }
+void X87Subtract(benchmark::State &state) { Streams &st = S();
+  const Arrays s(st); Run(state, X87_BINARY("fsubrp")); }  // a - b
+void X87Multiply(benchmark::State &state) { Streams &st = S();
+  const Arrays s(st); Run(state, X87_BINARY("fmulp")); }
+void X87Divide(benchmark::State &state) { Streams &st = S();
+  const Arrays s(st); Run(state, X87_BINARY("fdivrp")); }    // a / b
 
 void OursCompare(benchmark::State &state) {
   auto *fn = Entry<int(const ExtendedReal *, const ExtendedReal *)>("__FLDC");
-  Streams &s = S();
-  std::vector<int> out(kStream);
-  Run(state, [&](int i) { out[i] = fn(&s.a[i], &s.b[i]); });
+  Streams &st = S();
+  const Arrays s(st);
+  std::vector<int> out_vector(kStream);
+  int *out = out_vector.data();
+  Run(state, [=](int i) { out[i] = fn(&s.a[i], &s.b[i]); });
 }
 
 void X87Compare(benchmark::State &state) {
-  Streams &s = S();
-  std::vector<int> out(kStream);
-  Run(state, [&](int i) {
+  Streams &st = S();
+  const Arrays s(st);
+  std::vector<int> out_vector(kStream);
+  int *out = out_vector.data();
+  Run(state, [=](int i) {
     long double x, y;
     std::memcpy(&x, s.a[i].bytes, 10);
     std::memcpy(&y, s.b[i].bytes, 10);
@@ -132,118 +157,151 @@ void X87Compare(benchmark::State &state) {
 // The floor under every row of ours: an indirect call of a one-instruction export, in the same loop.
 void CallFloor(benchmark::State &state) {
   auto *fn = Entry<int(double)>("_FDSign");
-  Streams &s = S();
-  std::vector<int> out(kStream);
-  Run(state, [&](int i) { out[i] = fn(s.d[i]); });
+  Streams &st = S();
+  const Arrays s(st);
+  std::vector<int> out_vector(kStream);
+  int *out = out_vector.data();
+  Run(state, [=](int i) { out[i] = fn(s.d[i]); });
 }
 
 // Conversions into the format.
 void OursI4LD(benchmark::State &state) {
   auto *fn = Entry<void(int, ExtendedReal *)>("__I4LD");
-  Streams &s = S();
-  Run(state, [&](int i) { fn(s.i4[i], &s.r[i]); });
+  Streams &st = S();
+  const Arrays s(st);
+  Run(state, [=](int i) { fn(s.i4[i], &s.r[i]); });
 }
 void X87I4LD(benchmark::State &state) {
-  Streams &s = S();
-  Run(state, [&](int i) { __asm__ volatile("fildl %1\n\tfstpt %0" : "=m"(s.r[i]) : "m"(s.i4[i]) : "st"); });
+  Streams &st = S();
+  const Arrays s(st);
+  Run(state, [=](int i) { __asm__ volatile("fildl %1\n\tfstpt %0" : "=m"(s.r[i]) : "m"(s.i4[i]) : "st"); });
 }
 void OursU4LD(benchmark::State &state) {
   auto *fn = Entry<void(unsigned, ExtendedReal *)>("__U4LD");
-  Streams &s = S();
-  Run(state, [&](int i) { fn(static_cast<unsigned>(s.u4[i]), &s.r[i]); });
+  Streams &st = S();
+  const Arrays s(st);
+  Run(state, [=](int i) { fn(static_cast<unsigned>(s.u4[i]), &s.r[i]); });
 }
 void X87U4LD(benchmark::State &state) {  // the x87 has no unsigned load: the zero-extended 64-bit value
-  Streams &s = S();
-  Run(state, [&](int i) { __asm__ volatile("fildll %1\n\tfstpt %0" : "=m"(s.r[i]) : "m"(s.u4[i]) : "st"); });
+  Streams &st = S();
+  const Arrays s(st);
+  Run(state, [=](int i) { __asm__ volatile("fildll %1\n\tfstpt %0" : "=m"(s.r[i]) : "m"(s.u4[i]) : "st"); });
 }
 void OursI8LD(benchmark::State &state) {
   auto *fn = Entry<void(const long long *, ExtendedReal *)>("__I8LD");
-  Streams &s = S();
-  Run(state, [&](int i) { fn(&s.i8[i], &s.r[i]); });
+  Streams &st = S();
+  const Arrays s(st);
+  Run(state, [=](int i) { fn(&s.i8[i], &s.r[i]); });
 }
 void OursU8LD(benchmark::State &state) {
   auto *fn = Entry<void(const unsigned long long *, ExtendedReal *)>("__U8LD");
-  Streams &s = S();
-  Run(state, [&](int i) { fn(reinterpret_cast<const unsigned long long *>(&s.i8[i]), &s.r[i]); });
+  Streams &st = S();
+  const Arrays s(st);
+  Run(state, [=](int i) { fn(reinterpret_cast<const unsigned long long *>(&s.i8[i]), &s.r[i]); });
 }
 void X87I8LD(benchmark::State &state) {  // also the peer of __U8LD (the x87 loads signed integers only)
-  Streams &s = S();
-  Run(state, [&](int i) { __asm__ volatile("fildll %1\n\tfstpt %0" : "=m"(s.r[i]) : "m"(s.i8[i]) : "st"); });
+  Streams &st = S();
+  const Arrays s(st);
+  Run(state, [=](int i) { __asm__ volatile("fildll %1\n\tfstpt %0" : "=m"(s.r[i]) : "m"(s.i8[i]) : "st"); });
 }
 void OursFDLD(benchmark::State &state) {
   auto *fn = Entry<void(const double *, ExtendedReal *)>("__iFDLD");
-  Streams &s = S();
-  Run(state, [&](int i) { fn(&s.d[i], &s.r[i]); });
+  Streams &st = S();
+  const Arrays s(st);
+  Run(state, [=](int i) { fn(&s.d[i], &s.r[i]); });
 }
 void X87FDLD(benchmark::State &state) {
-  Streams &s = S();
-  Run(state, [&](int i) { __asm__ volatile("fldl %1\n\tfstpt %0" : "=m"(s.r[i]) : "m"(s.d[i]) : "st"); });
+  Streams &st = S();
+  const Arrays s(st);
+  Run(state, [=](int i) { __asm__ volatile("fldl %1\n\tfstpt %0" : "=m"(s.r[i]) : "m"(s.d[i]) : "st"); });
 }
 void OursFSLD(benchmark::State &state) {
   auto *fn = Entry<void(const float *, ExtendedReal *)>("__iFSLD");
-  Streams &s = S();
-  Run(state, [&](int i) { fn(&s.f[i], &s.r[i]); });
+  Streams &st = S();
+  const Arrays s(st);
+  Run(state, [=](int i) { fn(&s.f[i], &s.r[i]); });
 }
 void X87FSLD(benchmark::State &state) {
-  Streams &s = S();
-  Run(state, [&](int i) { __asm__ volatile("flds %1\n\tfstpt %0" : "=m"(s.r[i]) : "m"(s.f[i]) : "st"); });
+  Streams &st = S();
+  const Arrays s(st);
+  Run(state, [=](int i) { __asm__ volatile("flds %1\n\tfstpt %0" : "=m"(s.r[i]) : "m"(s.f[i]) : "st"); });
 }
 
 // Conversions out of the format.
 template <class R>
 void OursToInteger(benchmark::State &state, const char *name) {
   auto *fn = Entry<R(const ExtendedReal *)>(name);
-  Streams &s = S();
-  std::vector<R> out(kStream);
-  Run(state, [&](int i) { out[i] = fn(&s.small[i]); });
+  Streams &st = S();
+  const Arrays s(st);
+  std::vector<R> out_vector(kStream);
+  R *out = out_vector.data();
+  Run(state, [=](int i) { out[i] = fn(&s.small[i]); });
 }
 void X87LDI4(benchmark::State &state) {  // truncating store (FISTTP)
-  Streams &s = S();
-  std::vector<int> out(kStream);
-  Run(state, [&](int i) { __asm__ volatile("fldt %1\n\tfisttpl %0" : "=m"(out[i]) : "m"(s.small[i]) : "st"); });
+  Streams &st = S();
+  const Arrays s(st);
+  std::vector<int> out_vector(kStream);
+  int *out = out_vector.data();
+  Run(state, [=](int i) { __asm__ volatile("fldt %1\n\tfisttpl %0" : "=m"(out[i]) : "m"(s.small[i]) : "st"); });
 }
 void X87LDU4(benchmark::State &state) {  // truncating 64-bit store, its low half
-  Streams &s = S();
-  std::vector<long long> out(kStream);
-  Run(state, [&](int i) { __asm__ volatile("fldt %1\n\tfisttpll %0" : "=m"(out[i]) : "m"(s.small[i]) : "st"); });
+  Streams &st = S();
+  const Arrays s(st);
+  std::vector<long long> out_vector(kStream);
+  long long *out = out_vector.data();
+  Run(state, [=](int i) { __asm__ volatile("fldt %1\n\tfisttpll %0" : "=m"(out[i]) : "m"(s.small[i]) : "st"); });
 }
 void X87RLDU4(benchmark::State &state) {  // rounding 64-bit store (to nearest even: the same shape)
-  Streams &s = S();
-  std::vector<long long> out(kStream);
-  Run(state, [&](int i) { __asm__ volatile("fldt %1\n\tfistpll %0" : "=m"(out[i]) : "m"(s.small[i]) : "st"); });
+  Streams &st = S();
+  const Arrays s(st);
+  std::vector<long long> out_vector(kStream);
+  long long *out = out_vector.data();
+  Run(state, [=](int i) { __asm__ volatile("fldt %1\n\tfistpll %0" : "=m"(out[i]) : "m"(s.small[i]) : "st"); });
 }
 void OursLDI8(benchmark::State &state) {
   auto *fn = Entry<void(const ExtendedReal *, long long *)>("__LDI8");
-  Streams &s = S();
-  std::vector<long long> out(kStream);
-  Run(state, [&](int i) { fn(&s.a[i], &out[i]); });
+  Streams &st = S();
+  const Arrays s(st);
+  std::vector<long long> out_vector(kStream);
+  long long *out = out_vector.data();
+  Run(state, [=](int i) { fn(&s.a[i], &out[i]); });
 }
 void X87LDI8(benchmark::State &state) {
-  Streams &s = S();
-  std::vector<long long> out(kStream);
-  Run(state, [&](int i) { __asm__ volatile("fldt %1\n\tfisttpll %0" : "=m"(out[i]) : "m"(s.a[i]) : "st"); });
+  Streams &st = S();
+  const Arrays s(st);
+  std::vector<long long> out_vector(kStream);
+  long long *out = out_vector.data();
+  Run(state, [=](int i) { __asm__ volatile("fldt %1\n\tfisttpll %0" : "=m"(out[i]) : "m"(s.a[i]) : "st"); });
 }
 void OursLDFD(benchmark::State &state) {
   auto *fn = Entry<void(const ExtendedReal *, double *)>("__iLDFD");
-  Streams &s = S();
-  std::vector<double> out(kStream);
-  Run(state, [&](int i) { fn(&s.a[i], &out[i]); });
+  Streams &st = S();
+  const Arrays s(st);
+  std::vector<double> out_vector(kStream);
+  double *out = out_vector.data();
+  Run(state, [=](int i) { fn(&s.a[i], &out[i]); });
 }
 void X87LDFD(benchmark::State &state) {
-  Streams &s = S();
-  std::vector<double> out(kStream);
-  Run(state, [&](int i) { __asm__ volatile("fldt %1\n\tfstpl %0" : "=m"(out[i]) : "m"(s.a[i]) : "st"); });
+  Streams &st = S();
+  const Arrays s(st);
+  std::vector<double> out_vector(kStream);
+  double *out = out_vector.data();
+  Run(state, [=](int i) { __asm__ volatile("fldt %1\n\tfstpl %0" : "=m"(out[i]) : "m"(s.a[i]) : "st"); });
 }
 void OursLDFS(benchmark::State &state) {
   auto *fn = Entry<void(const ExtendedReal *, float *)>("__iLDFS");
-  Streams &s = S();
-  std::vector<float> out(kStream);
-  Run(state, [&](int i) { fn(&s.a[i], &out[i]); });
+  Streams &st = S();
+  const Arrays s(st);
+  std::vector<float> out_vector(kStream);
+  float *out = out_vector.data();
+  Run(state, [=](int i) { fn(&s.a[i], &out[i]); });
 }
 void X87LDFS(benchmark::State &state) {
-  Streams &s = S();
-  std::vector<float> out(kStream);
-  Run(state, [&](int i) { __asm__ volatile("fldt %1\n\tfstps %0" : "=m"(out[i]) : "m"(s.a[i]) : "st"); });
+  Streams &st = S();
+  const Arrays s(st);
+  std::vector<float> out_vector(kStream);
+  float *out = out_vector.data();
+  Run(state, [=](int i) { __asm__ volatile("fldt %1\n\tfstps %0" : "=m"(out[i]) : "m"(s.a[i]) : "st"); });
 }
 
 }  // namespace

@@ -142,11 +142,12 @@ __attribute__((noinline)) Extended AddGeneral(Extended a, Extended b, bool subtr
 
 // The common case on a short path: both operands normal, 1 <= d <= 63, and equal signs or d of at least
 // 2. Then the result needs at most one place of normalisation and is never a denormal (a sum carries at
-// most one place; a difference is more than half of L), and the steps of the general path shrink to
-// masks instead of branches. The word below the significand holds all d bits shifted out rather than
-// the 32-bit extension word: the rounding comes out the same, because the extension's lowest bit is
-// the OR of everything below it, so S and its shortened form lie on the same side of every point where
-// the rounding of L + S or L - S can change. Anything else returns false, for the general path.
+// most one place; a difference is more than half of L). The word below the significand holds all d
+// bits shifted out rather than the 32-bit extension word: the rounding comes out the same, because the
+// extension's lowest bit is the OR of everything below it, so S and its shortened form lie on the same
+// side of every point where the rounding of L + S or L - S can change. Which operand is L is chosen by
+// masks; the sum and the difference are two short branches (measured faster, even with random signs,
+// than computing both). Anything else returns false, for the general path.
 __attribute__((always_inline)) inline bool AddUsual(Extended a, Extended b, bool subtract, Extended *r) {
   const unsigned ea = ExponentOf(a), eb = ExponentOf(b);
   const unsigned b_se = b.se ^ (subtract ? kSignBit : 0);
@@ -165,19 +166,26 @@ __attribute__((always_inline)) inline bool AddUsual(Extended a, Extended b, bool
   const unsigned el = ea ^ ((ea ^ eb) & static_cast<unsigned>(b_is_l));
   const uint64_t aligned = s_sig >> d, out = s_sig << (64 - d);
 
-  // L + S, or L - S: the word below negated, its borrow taken from the significand word.
-  const uint64_t m = static_cast<uint64_t>(same) - 1;
-  const uint64_t lo = (out ^ m) - m;
-  const uint64_t hi = l_sig + ((aligned ^ m) - m) - (m & static_cast<uint64_t>(out != 0));
-  const uint64_t carry = static_cast<uint64_t>(hi < l_sig) & same;
-  const uint64_t left = (~hi >> 63) & (carry ^ 1);
-
-  // One place right after a carry (the bit shifted out of the word below joins the sticky bits), one
-  // place left when the integer bit is clear.
-  const uint64_t c = 0 - carry;
-  const uint64_t top = ((hi >> 1 | kIntegerBit) & c) | ((hi << left | (lo >> 63 & left)) & ~c);
-  const uint64_t below = ((hi << 63 | lo >> 1 | (lo & 1)) & c) | ((lo << left) & ~c);
-  int e = static_cast<int>(el + carry - left);
+  // L + S with its carry, or L - S with the borrow of the word below; then one place right after a
+  // carry (the bit shifted out of the word below joins the sticky bits), one place left when a
+  // difference has lost its integer bit.
+  uint64_t top, below;
+  int e = static_cast<int>(el);
+  if (same) {
+    const uint64_t hi = l_sig + aligned;
+    const uint64_t carry = hi < l_sig;
+    const uint64_t c = 0 - carry;
+    top = ((hi >> 1 | kIntegerBit) & c) | (hi & ~c);
+    below = ((hi << 63 | out >> 1 | (out & 1)) & c) | (out & ~c);
+    e += static_cast<int>(carry);
+  } else {
+    const uint64_t lo = 0 - out;
+    const uint64_t hi = l_sig - aligned - (out != 0);
+    const uint64_t left = ~hi >> 63;
+    top = hi << left | (lo >> 63 & left);
+    below = lo << left;
+    e -= static_cast<int>(left);
+  }
   const uint64_t sig = RoundNearestEven(top, below, &e);
   *r = e >= kMaxExponent ? Infinity(sign) : Make(sig, sign, static_cast<unsigned>(e));
   return true;
