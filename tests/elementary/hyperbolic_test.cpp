@@ -102,28 +102,14 @@ TEST_P(Hyperbolic, Inverses) {
 }
 
 TEST_P(Hyperbolic, SinglePrecisionForms) {
-  const struct {
-    const char *name;
-    float x;
-    uint32_t expected;
-    int error;
-    const char *message;
-  } cases[] = {
-      {"IF@COSH", 1.0f, 0x3FC583AB, 0, ""},
-      {"IF@SINH", -1.0f, 0xBF966CFE, 0, ""},
-      {"IF@TANH", 0.5f, 0x3EEC9A9F, 0, ""},
-      {"IF@COSH", 100.0f, 0x7F800000, 0, ""},  // finite in double, infinite as float
+  RunFloatCases(lib(), {
+      {"IF@COSH", 1.0f, 0x3FC583AB},
+      {"IF@SINH", -1.0f, 0xBF966CFE},
+      {"IF@TANH", 0.5f, 0x3EEC9A9F},
+      {"IF@COSH", 100.0f, 0x7F800000},  // finite in double, infinite as float
       {"IF@COSH", 710.0f, 0x7F800000, ERANGE, "Overflow range error in cosh\n"},
       {"IF@SINH", -710.0f, 0xFF800000, ERANGE, "Overflow range error in sinh\n"},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(std::string(c.name) + "(" + std::to_string(c.x) + ")");
-    float result = 0;
-    const Outcome o = Observe([&] { result = lib().Fn<float(float)>(c.name)(c.x); });
-    EXPECT_EQ(Hex(Bits(result)), Hex(c.expected));
-    EXPECT_EQ(o.error, c.error);
-    EXPECT_EQ(o.message, c.message);
-  }
+  });
 }
 
 NUMERICS_INSTANTIATE_PATHS(Hyperbolic);

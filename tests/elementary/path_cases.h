@@ -61,4 +61,33 @@ inline void RunPathCases2(const Library &lib, Path path, std::initializer_list<P
   }
 }
 
+// A single-precision form: float in, float bits out.
+struct FloatCase {
+  const char *name;
+  float x;
+  uint32_t expected;
+  int error = 0;
+  const char *message = "";
+};
+
+inline void RunFloatCases(const Library &lib, std::initializer_list<FloatCase> cases) {
+  for (const FloatCase &c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "(" + std::to_string(c.x) + ")");
+    float result = 0;
+    const Outcome o = Observe([&] { result = lib.Fn<float(float)>(c.name)(c.x); });
+    EXPECT_EQ(Hex(Bits(result)), Hex(c.expected));
+    EXPECT_EQ(o.error, c.error);
+    EXPECT_EQ(o.message, c.message);
+  }
+}
+
+// A handler that accepts every report, counting the calls and keeping the last record.
+inline int handler_calls;
+inline MathExceptionRecord last_record;
+inline int AcceptAndRecord(MathExceptionRecord *r) {
+  ++handler_calls;
+  last_record = *r;
+  return 1;
+}
+
 }  // namespace numerics_test

@@ -83,13 +83,6 @@ TEST_P(Pow, OutOfRange) {
   });
 }
 
-int handler_calls;
-MathExceptionRecord last_record;
-int Accept(MathExceptionRecord *r) {
-  ++handler_calls;
-  last_record = *r;
-  return 1;
-}
 int AcceptWithHugeResult(MathExceptionRecord *r) {
   ++handler_calls;
   r->retval = 1e300;
@@ -111,7 +104,7 @@ class PowHandler : public Pow {
 // The underflow sets ERANGE without the handler; the overflow's record carries the base with its sign
 // removed and the exponent.
 TEST_P(PowHandler, UnderflowBypassesTheHandlerAndOverflowReportsTheMagnitude) {
-  Install(&Accept);
+  Install(&AcceptAndRecord);
   auto pow = lib().Fn<double(double, double)>("pow");
   Outcome o = Observe([&] { EXPECT_EQ(Bits(pow(-10.0, -401.0)), 0u); });
   EXPECT_EQ(o.error, ERANGE);

@@ -6,25 +6,13 @@
 #include <cmath>
 #include <random>
 
+#include "mpfr_ulp.h"
 #include "numerics_test.h"
 
 namespace numerics_test {
 namespace {
 
 class TrigAccuracy : public BuildTest {};
-
-// Error of got against the exact value in units of the last place of a double (normal results).
-double UlpError(double got, mpfr_srcptr exact) {
-  mpfr_t d;
-  mpfr_init2(d, 200);
-  mpfr_set_d(d, got, MPFR_RNDN);
-  mpfr_sub(d, d, exact, MPFR_RNDN);
-  mpfr_abs(d, d, MPFR_RNDN);
-  mpfr_mul_2si(d, d, -(mpfr_get_exp(exact) - 53), MPFR_RNDN);
-  const double e = mpfr_get_d(d, MPFR_RNDN);
-  mpfr_clear(d);
-  return e;
-}
 
 using Reference = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
 

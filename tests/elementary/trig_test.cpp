@@ -131,19 +131,11 @@ TEST_P(Trig, TangentPoles) {
   });
 }
 
-int handler_calls;
-MathExceptionRecord last_record;
-int Accept(MathExceptionRecord *r) {
-  ++handler_calls;
-  last_record = *r;
-  return 1;
-}
-
 class TrigHandler : public Trig {
  protected:
   TrigHandler() {
     handler_calls = 0;
-    lib().Fn<void(MathHandler)>("_set_matherr")(&Accept);
+    lib().Fn<void(MathHandler)>("_set_matherr")(&AcceptAndRecord);
   }
   ~TrigHandler() override { lib().Fn<void(MathHandler)>("_set_matherr")(nullptr); }
 };
@@ -207,27 +199,13 @@ TEST_P(Trig, CosineIsEvenAndSineOdd) {
 // report under the double function's name.
 TEST_P(Trig, SinglePrecisionForms) {
   const bool soft = path() == Path::Soft;
-  const struct {
-    const char *name;
-    float x;
-    uint32_t expected;
-    int error;
-    const char *message;
-  } cases[] = {
-      {"IF@SIN", 1.0f, 0x3F576AA4, 0, ""},
-      {"IF@COS", 1.0f, 0x3F0A5140, 0, ""},
-      {"IF@TAN", 1.0f, 0x3FC75923, 0, ""},
-      {"IF@SIN", -2.5f, 0xBF193578, 0, ""},
+  RunFloatCases(lib(), {
+      {"IF@SIN", 1.0f, 0x3F576AA4},
+      {"IF@COS", 1.0f, 0x3F0A5140},
+      {"IF@TAN", 1.0f, 0x3FC75923},
+      {"IF@SIN", -2.5f, 0xBF193578},
       {"IF@SIN", 3e9f, soft ? 0u : 0x3F7CAC5Au, soft ? ERANGE : 0, soft ? "Total loss of significance in sin\n" : ""},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(std::string(c.name) + "(" + std::to_string(c.x) + ")");
-    float result = 0;
-    const Outcome o = Observe([&] { result = lib().Fn<float(float)>(c.name)(c.x); });
-    EXPECT_EQ(Hex(Bits(result)), Hex(c.expected));
-    EXPECT_EQ(o.error, c.error);
-    EXPECT_EQ(o.message, c.message);
-  }
+  });
 }
 
 NUMERICS_INSTANTIATE_PATHS(Trig);
