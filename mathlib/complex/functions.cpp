@@ -10,12 +10,13 @@
 //   sin z  = sin x cosh y + i cos x sinh y
 //   cos z  = cos x cosh y - i sin x sinh y
 //   sqrt z = the root with a real part not negative, cut along the negative real axis:
-//            w = sqrt((|x| + |z|) / 2), formed as sqrt(a) sqrt((1 + sqrt(1 + r^2)) / 2) with a the larger
-//            of |x|, |y| and r the ratio of the smaller to it, so |z| itself is never formed; then
-//            (w, y / 2w) for x >= 0, else (y / 2v, v) with v = w carrying the sign of y.
+//            w = sqrt((|x| + |z|) / 2), formed as sqrt(m) sqrt((|x|/m + sqrt(1 + r^2)) / 2) with m the
+//            larger of |x|, |y| and r the smaller over m, so |z| itself is never formed; then
+//            (w, y / 2w) when x's sign bit is clear, else (y / 2v, v) with v = w carrying y's sign.
 //   The square root's first two cases take a part as zero when its upper half is zero (+0, or positive
 //   below 2^-1042; -0 is not zero): for y zero the root is real or imaginary, for x zero
 //   sqrt(|y|/2) (1 +- i).
+
 // The complex values arrive as separate registers; packing them into vector registers (the SLP
 // vectorizer) goes through the stack and costs several times the arithmetic, so it is off here.
 #pragma GCC optimize("no-tree-slp-vectorize")

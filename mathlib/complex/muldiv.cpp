@@ -15,6 +15,7 @@
 //
 // The modulus scales by the larger part, x*sqrt(1 + (y/x)^2), so that it overflows only when the
 // modulus itself does.
+
 // The complex values arrive as separate registers; packing them into vector registers (the SLP
 // vectorizer) goes through the stack and costs several times the arithmetic, so it is off here.
 #pragma GCC optimize("no-tree-slp-vectorize")

@@ -19,6 +19,7 @@
 // signed integer, so above 2^-1042 in double) or to a positive integer is (0, 0). Any other exponent is
 // a domain error of pow, reported through the complex reporters (message line only: no handler, no
 // errno) with the substitute (0, 0); so 0^0 is reported.
+
 // The complex values arrive as separate registers; packing them into vector registers (the SLP
 // vectorizer) goes through the stack and costs several times the arithmetic, so it is off here.
 #pragma GCC optimize("no-tree-slp-vectorize")
