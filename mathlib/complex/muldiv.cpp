@@ -14,7 +14,8 @@
 // rest runs in the component precision. A zero divisor is not tested: (0, 0) gives what 0/0 gives.
 //
 // The modulus scales by the larger part, x*sqrt(1 + (y/x)^2), so that it overflows only when the
-// modulus itself does.
+// modulus itself does. Two infinite parts give NaN (inf/inf); a y whose upper half is zero (+0, or
+// positive below 2^-1042) with x <= y gives x.
 
 // The complex values arrive as separate registers; packing them into vector registers (the SLP
 // vectorizer) goes through the stack and costs several times the arithmetic, so it is off here.
@@ -68,8 +69,6 @@ ComplexDouble *nm_IF_C16Div(ComplexDouble *result, ComplexDouble a, ComplexDoubl
   return result;
 }
 
-// A y whose upper half is zero (+0, or positive below 2^-1042) while x <= y leaves x, which is then
-// as small: the quotient x/y is never formed with such a divisor.
 double nm_IF_CDABS(ComplexDouble z) {
   const double x = nm_IF_DFABS(z.re), y = nm_IF_DFABS(z.im);
   if (x > y) {
