@@ -5,7 +5,8 @@
 #   <out>/include/numerics_exports.h    the client declarations of both builds
 #   <out>/export_table.inc              X-macro list for the calculator and the tests
 #
-# List columns (tab separated): name, implementing function, family, signature.
+# List columns (tab separated): name, implementing function, family, signature, and a description (what
+# it does; its error reports) for the reference page.
 # Families: clevel (C-level: trailing '_' in the reg build, regparm(3) there on i386), special (exported data:
 # leading '_' in the reg build), intrinsic, x87kernel, ext80, same (same name and convention in both builds).
 # The signature is a C function type, "double(double)", or for data the object type, "double".
@@ -31,21 +32,29 @@ function(numerics_write_if_changed path content)
   file(WRITE "${path}" "${content}")
 endfunction()
 
-function(numerics_generate_exports tsv out)
+# Reads and checks the list: sets <rows_var> to its rows, each the row's line, with the section comments
+# ("# --- <title>") kept as "#<title>" entries so that readers can group the rows.
+function(numerics_read_export_list tsv rows_var)
+  file(READ "${tsv}" text)
+  if(text MATCHES ";")
+    message(FATAL_ERROR "${tsv}: the list may not contain ';'")
+  endif()
   file(STRINGS "${tsv}" lines ENCODING UTF-8)
   set(rows "")
   set(seen_names "")
   foreach(line IN LISTS lines)
+    if(line MATCHES "^# --- (.*)$")
+      list(APPEND rows "#${CMAKE_MATCH_1}")
+      continue()
+    endif()
     if(line MATCHES "^#" OR line STREQUAL "" OR line MATCHES "^name\t")
       continue()
     endif()
-    string(REPLACE "\t" ";" cols "${line}")
-    list(LENGTH cols n)
-    if(NOT n EQUAL 4)
-      message(FATAL_ERROR "${tsv}: expected 4 columns: ${line}")
+    if(NOT line MATCHES "^([^\t]+)\t([^\t]+)\t([^\t]+)\t([^\t]+)(\t[^\t]*)?$")
+      message(FATAL_ERROR "${tsv}: expected name, implementation, family, signature [, description]: ${line}")
     endif()
-    list(GET cols 0 name)
-    list(GET cols 2 family)
+    set(name "${CMAKE_MATCH_1}")
+    set(family "${CMAKE_MATCH_3}")
     if(NOT family MATCHES "^(clevel|special|intrinsic|x87kernel|ext80|same)$")
       message(FATAL_ERROR "${tsv}: unknown family '${family}' for ${name}")
     endif()
@@ -58,7 +67,11 @@ function(numerics_generate_exports tsv out)
     endif()
     list(APPEND rows "${line}")
   endforeach()
+  set(${rows_var} "${rows}" PARENT_SCOPE)
+endfunction()
 
+function(numerics_generate_exports tsv out)
+  numerics_read_export_list("${tsv}" rows)
   set(table "// Generated from mathlib/exports/exports.tsv; do not edit.\n")
   set(client_common "")
   foreach(build stk reg)
@@ -70,6 +83,9 @@ function(numerics_generate_exports tsv out)
     set(client "")
     set(declared "")
     foreach(line IN LISTS rows)
+      if(line MATCHES "^#")
+        continue()
+      endif()
       string(REPLACE "\t" ";" cols "${line}")
       list(GET cols 0 name)
       list(GET cols 1 fn)

@@ -1,72 +1,25 @@
 #include "numerics_test.h"
 
-#include <dlfcn.h>
-
 #include <cerrno>
 #include <cstdio>
-#include <map>
 
 namespace numerics_test {
 
-namespace {
-
-std::vector<ExportInfo> BuildList() {
-  std::vector<ExportInfo> list;
-#define NUMERICS_FUNCTION(name, family, type, text) list.push_back({name, family, text, false});
-#define NUMERICS_DATA(name, family, type, text) list.push_back({name, family, text, true});
-#include "export_table.inc"
-#undef NUMERICS_FUNCTION
-#undef NUMERICS_DATA
-  return list;
-}
-
-}  // namespace
-
-const char *BuildName(Build build) { return build == Build::Stk ? "stk" : "reg"; }
 const char *PathName(Path path) { return path == Path::X87 ? "x87" : "soft"; }
 
-const std::vector<ExportInfo> &AllExports() {
-  static const std::vector<ExportInfo> list = BuildList();
-  return list;
-}
-
 const ExportInfo &FindExport(const std::string &name) {
-  static const std::map<std::string, const ExportInfo *> index = [] {
-    std::map<std::string, const ExportInfo *> m;
-    for (const ExportInfo &e : AllExports()) m[e.name] = &e;
-    return m;
-  }();
-  auto it = index.find(name);
-  if (it == index.end()) {
+  const ExportInfo *info = numerics_client::FindExport(name);
+  if (!info) {
     ADD_FAILURE() << name << " is not in the export list";
     static const ExportInfo missing{"", "", "", false};
     return missing;
   }
-  return *it->second;
+  return *info;
 }
 
-std::string SymbolName(Build build, const ExportInfo &info) {
-  const std::string family = info.family;
-  if (build == Build::Reg && family == "clevel") return std::string(info.name) + "_";
-  if (build == Build::Reg && family == "special") return std::string("_") + info.name;
-  return info.name;
-}
-
-bool UsesRegparm(Build build, const ExportInfo &info) {
-#if defined(__i386__)
-  return build == Build::Reg && std::string(info.family) == "clevel";
-#else
-  (void)build;
-  (void)info;
-  return false;
-#endif
-}
-
-Library::Library(Build build) : build_(build) {
-  path_ = std::string(NUMERICS_LIB_DIR) + "/libnumerics_" + BuildName(build) + ".so";
-  handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+Library::Library(Build build) : build_(build), loaded_(build, NUMERICS_LIB_DIR), handle_(loaded_.handle()) {
   if (!handle_) {
-    std::fprintf(stderr, "cannot load %s: %s\n", path_.c_str(), dlerror());
+    std::fprintf(stderr, "cannot load %s: %s\n", loaded_.path().c_str(), loaded_.error().c_str());
     std::abort();
   }
 }
@@ -79,26 +32,19 @@ Library &Library::Get(Build build) {
 }
 
 void *Library::Address(const std::string &name) const {
-  const ExportInfo &info = FindExport(name);
-  const std::string symbol = SymbolName(build_, info);
-  void *p = nullptr;
-  const size_t at = symbol.find('@');
-  if (at != std::string::npos)
-    p = dlvsym(handle_, symbol.substr(0, at).c_str(), symbol.substr(at + 1).c_str());
-  else
-    p = dlsym(handle_, symbol.c_str());
+  FindExport(name);
+  void *p = loaded_.Address(name);
   if (!p) {
-    ADD_FAILURE() << symbol << " not found in " << path_;
+    ADD_FAILURE() << name << " not found in " << path();
     std::abort();
   }
   return p;
 }
 
 void *Library::RuntimeSymbol(const char *name) const {
-  // dlsym on the library's handle searches its dependencies: this finds the runtime it is bound to.
-  void *p = dlsym(handle_, name);
+  void *p = loaded_.RuntimeSymbol(name);
   if (!p) {
-    ADD_FAILURE() << name << " not found in the runtime of " << path_;
+    ADD_FAILURE() << name << " not found in the runtime of " << path();
     std::abort();
   }
   return p;

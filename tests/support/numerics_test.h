@@ -1,8 +1,5 @@
-// How the tests reach the numerics libraries: as a client does. Each build's library is loaded with
-// dlopen and every export is looked up by its exported name (dlsym; dlvsym for the '@' names), for
-// numerics_stk and numerics_reg alike. Tests name exports by their list name ("sin", "IF@DSIN"); the
-// helper applies the build's naming rule and, on i386, calls reg-build C-level functions through a
-// regparm(3) pointer.
+// How the tests reach the numerics libraries: as a client does, through numerics_client (dlopen, dlsym,
+// dlvsym by the exported name), for numerics_stk and numerics_reg alike. A missing export fails the test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,61 +10,29 @@
 #include <tuple>
 #include <vector>
 
+#include "numerics_client.h"
 #include "numerics_types.h"
+
+namespace numerics_client {
+inline void PrintTo(Build b, std::ostream *os) { *os << BuildName(b); }
+}  // namespace numerics_client
 
 namespace numerics_test {
 
-enum class Build { Stk, Reg };
-enum class Path { X87, Soft };
+using numerics_client::AllExports;
+using numerics_client::Build;
+using numerics_client::BuildName;
+using numerics_client::ExportInfo;
+using numerics_client::Function;
+using numerics_client::SymbolName;
+using numerics_client::UsesRegparm;
 
-const char *BuildName(Build build);
+enum class Path { X87, Soft };
 const char *PathName(Path path);
-inline void PrintTo(Build b, std::ostream *os) { *os << BuildName(b); }
 inline void PrintTo(Path p, std::ostream *os) { *os << PathName(p); }
 
-// One row of the export list, as compiled into the tests.
-struct ExportInfo {
-  const char *name;       // list name: "sin", "IF@DSIN"
-  const char *family;     // clevel, special, intrinsic, x87kernel, ext80, same
-  const char *signature;  // "double(double)"; the object type for data
-  bool data;
-};
-
-const std::vector<ExportInfo> &AllExports();
-const ExportInfo &FindExport(const std::string &name);  // fails the test when the name is not listed
-// The symbol name in the given build ("sin_" for sin in reg, "IF@DSIN" unchanged).
-std::string SymbolName(Build build, const ExportInfo &info);
-// True when the export takes its integer and pointer arguments in registers in this build.
-bool UsesRegparm(Build build, const ExportInfo &info);
-
-template <class Sig>
-class Function;
-
-// A callable export. Calls go through the convention the export has in its build.
-template <class R, class... A>
-class Function<R(A...)> {
- public:
-  Function(void *address, bool regparm) : address_(address), regparm_(regparm) {}
-  R operator()(A... args) const {
-#if defined(__i386__)
-    if (regparm_) return CallRegparm(address_, args...);
-#endif
-    return reinterpret_cast<R (*)(A...)>(address_)(args...);
-  }
-  void *address() const { return address_; }
-
- private:
-#if defined(__i386__)
-  // Kept out of line: GCC may fold a regparm call into a plain one of the same type when both are inlined
-  // into one body.
-  __attribute__((noinline)) static R CallRegparm(void *address, A... args) {
-    typedef R (*RegparmPointer)(A...) __attribute__((regparm(3)));
-    return reinterpret_cast<RegparmPointer>(address)(args...);
-  }
-#endif
-  void *address_;
-  bool regparm_;
-};
+// The list row of an export; fails the test when the name is not listed.
+const ExportInfo &FindExport(const std::string &name);
 
 // The runtime's raiser flags as Library::Raised() reports them (the values of runtime/cruntime.h).
 enum : unsigned { CRUNTIME_INVALID = 1, CRUNTIME_DIVZERO = 2, CRUNTIME_OVERFLOW = 4 };
@@ -100,12 +65,12 @@ class Library {
   unsigned Raised() const;  // CRUNTIME_INVALID | CRUNTIME_DIVZERO | CRUNTIME_OVERFLOW
   void ClearRaised() const;
 
-  std::string path() const { return path_; }
+  std::string path() const { return loaded_.path(); }
 
  private:
-  Library(Build build);
+  explicit Library(Build build);
   Build build_;
-  std::string path_;
+  numerics_client::LoadedLibrary loaded_;
   void *handle_;
 };
 

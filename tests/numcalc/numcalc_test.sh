@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The calculator: results with bit patterns, errno, the library's message line, and clean errors.
+set -u
+calc="$1"
+fail=0
+check() {  # check <description> <expected substring> <command...>
+  local what="$1" want="$2"; shift 2
+  local out; out="$("$@" 2>&1)"
+  if [[ "$out" != *"$want"* ]]; then echo "FAIL: $what: wanted '$want' in:"; echo "$out"; fail=1; fi
+}
+status() {  # status <description> <expected status> <command...>
+  local what="$1" want="$2"; shift 2
+  "$@" >/dev/null 2>&1; local got=$?
+  if [[ $got != "$want" ]]; then echo "FAIL: $what: status $got, wanted $want"; fail=1; fi
+}
+check "overflow report" "result: inf  [0x7FF0000000000000]" "$calc" __math1err 0x8104 710
+check "message line" "Overflow range error in exp" "$calc" --build reg __math1err 0x8104 710
+check "errno" "errno: ERANGE" "$calc" --build reg __math1err 0x8104 710
+check "bit-pattern argument" "result: 3" "$calc" _FDClass x:7FF0000000000001
+check "80-bit argument" "result: 4" "$calc" _FLClass x:7FFF:8000000000000000
+check "data export" "value: nan  [0x7FF8000000000000]" "$calc" --build reg __d_posqnan
+check "complex result" "result: (0  [0x0000000000000000], 0  [0x0000000000000000])" "$calc" __qmath1err 0x2047 1,2
+check "help lists signatures" "__math2err       double(MathErrorCode, const double*, const double*)" "$calc" --help
+status "help" 0 "$calc" --help
+status "unknown export" 2 "$calc" no_such_function
+status "malformed number" 2 "$calc" _FDClass 1.5x
+status "malformed bits" 2 "$calc" _FDClass x:12345678901234567
+status "too few arguments" 2 "$calc" __math2err 0x2041 1
+status "unknown option" 2 "$calc" --fast _FDClass 1
+status "bad build" 2 "$calc" --build xyz _FDClass 1
+check "one-line error" "numcalc: unknown export 'no_such_function'" "$calc" no_such_function
+exit $fail

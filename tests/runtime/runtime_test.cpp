@@ -1,0 +1,171 @@
+// The runtime stand-in's services, reached through each build's library handle as the library binds them.
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cwchar>
+#include <thread>
+
+#include "numerics_test.h"
+
+namespace numerics_test {
+namespace {
+
+class Runtime : public BuildTest {
+ protected:
+  template <class T>
+  T *Sym(const char *name) const {
+    return reinterpret_cast<T *>(lib().RuntimeSymbol(name));
+  }
+  template <class Sig>
+  Function<Sig> Fn(const char *name) const {
+    // The reg runtime takes its integer and pointer arguments in registers on i386, as the reg build does.
+#if defined(__i386__)
+    return Function<Sig>(lib().RuntimeSymbol(name), GetParam() == Build::Reg);
+#else
+    return Function<Sig>(lib().RuntimeSymbol(name), false);
+#endif
+  }
+};
+
+TEST_P(Runtime, RemainderIsExactWithSignedQuotientBits) {
+  const struct {
+    double x, y;
+    double r;
+    int q;  // low three bits of |n| with n's sign
+  } cases[] = {
+      {7.0, 2.0, 1.0, 3},         {-7.0, 2.0, -1.0, -3},       {7.0, -2.0, 1.0, -3},
+      {-1.0, 2.0, -1.0, 0},       {19.0, 2.0, 1.0, 1},         {-19.0, 2.0, -1.0, -1},  // n = -9: -1 & 7 == 7
+      {1e300, 3.0, 0.0, 0},       {5.5, 1.0, 0.5, 5},          {0x1p1000, 0x1.8p-1000, 0x1p-1000, 2},
+  };
+  auto fprem = Fn<void(double, double, int *, double *)>("__fprem_");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << " rem " << c.y);
+    int q = 99;
+    double r = 99;
+    fprem(c.x, c.y, &q, &r);
+    EXPECT_EQ(Bits(r), Bits(c.r));
+    EXPECT_EQ(q, c.q);
+  }
+  int q;
+  double r;
+  fprem(-7.0, -7.0, &q, &r);
+  EXPECT_EQ(Bits(r), Bits(-0.0)) << "the remainder has the sign of x";
+  EXPECT_EQ(q, 1);
+  fprem(-1.0, 5.0, &q, &r);
+  EXPECT_EQ(q & 7, 0);
+  fprem(-6.0, 5.0, &q, &r);
+  EXPECT_EQ(q & 7, 7) << "a quotient of -1 is 7 modulo 8";
+}
+
+TEST_P(Runtime, ModFSplitsWithTheSignOfX) {
+  const struct {
+    double x, fraction, integral;
+  } cases[] = {
+      {3.75, 0.75, 3.0}, {-3.75, -0.75, -3.0}, {-3.0, -0.0, -3.0}, {0.25, 0.25, 0.0},
+      {-0.25, -0.25, -0.0}, {0x1p60, 0.0, 0x1p60}, {-HUGE_VAL, -0.0, -HUGE_VAL}, {4.9e-324, 4.9e-324, 0.0},
+  };
+  auto modf = Fn<void(double *, double *)>("__ModF");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.x);
+    double x = c.x, ip = 99;
+    modf(&x, &ip);
+    EXPECT_EQ(Bits(x), Bits(c.fraction));
+    EXPECT_EQ(Bits(ip), Bits(c.integral));
+  }
+}
+
+TEST_P(Runtime, ZBuf2LDGivesTheExactValue) {
+  const struct {
+    const char *digits;
+    uint16_t se;
+    uint64_t sig;
+  } cases[] = {
+      {"0", 0x0000, 0},
+      {"1", 0x3FFF, 0x8000000000000000},
+      {"25", 0x4003, 0xC800000000000000},
+      {"9999999999999999999", 0x403E, 0x8AC7230489E7FFFF},  // 19 digits, exact
+  };
+  auto zbuf = Fn<void(const char *, void *)>("__ZBuf2LD");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.digits);
+    unsigned char out[12];
+    std::memset(out, 0xAA, sizeof out);
+    zbuf(c.digits, out);
+    ExtendedReal x;
+    std::memcpy(x.bytes, out, 10);
+    EXPECT_EQ(SignExponent(x), c.se);
+    EXPECT_EQ(Significand(x), c.sig);
+    EXPECT_EQ(out[10], 0xAA) << "exactly ten bytes written";
+  }
+}
+
+TEST_P(Runtime, AtouniWidensInPlace) {
+  auto atouni = Fn<wchar_t *(wchar_t *, const char *)>("_atouni");
+  alignas(wchar_t) char buffer[64] = "1.5e\xE9";
+  wchar_t *w = atouni(reinterpret_cast<wchar_t *>(buffer), buffer);
+  EXPECT_EQ(std::wstring(w), std::wstring(L"1.5e\u00E9"));
+}
+
+TEST_P(Runtime, ClassTableAndHugeValue) {
+  const unsigned char *table = Sym<unsigned char>("_IsTable");
+  EXPECT_EQ(table[0], 0) << "EOF";
+  EXPECT_EQ(table[' ' + 1] & 0x02, 0x02);
+  EXPECT_EQ(table['\t' + 1] & 0x02, 0x02);
+  EXPECT_EQ(table['7' + 1] & 0x30, 0x30);
+  EXPECT_EQ(table['f' + 1] & 0x30, 0x10);
+  EXPECT_EQ(table['G' + 1] & 0x30, 0);
+  EXPECT_NE(table['G' + 1] & 0xE0, 0);
+  EXPECT_EQ(table['.' + 1] & 0xF2, 0);
+  EXPECT_EQ(table[0xE9 + 1], 0);
+  EXPECT_EQ(Bits(*Sym<const double>("_HugeValue")), 0x7FF0000000000000u);
+}
+
+TEST_P(Runtime, ErrnoSettersAndPerThreadRaisers) {
+  errno = 0;
+  Fn<void()>("__set_EDOM")();
+  EXPECT_EQ(errno, EDOM);
+  Fn<void()>("__set_ERANGE")();
+  EXPECT_EQ(errno, ERANGE);
+
+  lib().ClearRaised();
+  Fn<void()>("F8InvalidOp")();
+  Fn<void()>("F8OverFlow")();
+  EXPECT_EQ(lib().Raised(), 5u);
+  unsigned other = 99;
+  std::thread([&] { other = lib().Raised(); }).join();
+  EXPECT_EQ(other, 0u) << "flags are per thread";
+  Fn<void()>("F8DivZero")();
+  EXPECT_EQ(lib().Raised(), 7u) << "sticky";
+  lib().ClearRaised();
+  EXPECT_EQ(lib().Raised(), 0u);
+}
+
+TEST_P(Runtime, ConversionBufferIsPerThread) {
+  auto cvt = Fn<char *()>("__CVTBuffer");
+  char *mine = cvt();
+  char *theirs = nullptr;
+  std::thread([&] { theirs = cvt(); }).join();
+  EXPECT_NE(mine, theirs);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(mine) % alignof(wchar_t), 0u);
+  EXPECT_EQ(cvt(), mine);
+}
+
+TEST_P(Runtime, StandardErrorStream) {
+  EXPECT_EQ(Fn<FILE *(int)>("__get_std_stream")(2), stderr);
+}
+
+NUMERICS_INSTANTIATE_BUILDS(Runtime);
+
+// Run by ctest a second time with CRUNTIME_NO_X87=1 (EXPECT_NO_X87 tells this test which run it is).
+TEST(RuntimeEnvironment, X87FlagsFollowTheProcessorOrTheVariable) {
+  const bool off = std::getenv("EXPECT_NO_X87") != nullptr;
+  for (Build b : {Build::Stk, Build::Reg}) {
+    const Library &lib = Library::Get(b);
+    EXPECT_EQ(lib.real87(), off ? 0 : 1);
+    EXPECT_EQ(*static_cast<unsigned char *>(lib.RuntimeSymbol("__8087")), off ? 0 : 1);
+    EXPECT_EQ(lib.chipbug(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace numerics_test

@@ -1,0 +1,86 @@
+// Reaching the numerics libraries as a client does, for the calculator, the tests and the benchmarks:
+// each build's library is loaded with dlopen and every export is looked up by its exported name (dlsym;
+// dlvsym for the '@' names). Callers name exports by their list name ("sin", "IF@DSIN"); the build's
+// naming rule is applied here and, on i386, reg-build C-level functions are called through a regparm(3)
+// pointer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "numerics_types.h"
+
+namespace numerics_client {
+
+enum class Build { Stk, Reg };
+const char *BuildName(Build build);
+
+// One row of the export list, as compiled in from the generated table.
+struct ExportInfo {
+  const char *name;       // list name: "sin", "IF@DSIN"
+  const char *family;     // clevel, special, intrinsic, x87kernel, ext80, same
+  const char *signature;  // "double(double)"; the object type for data
+  bool data;
+};
+
+const std::vector<ExportInfo> &AllExports();
+const ExportInfo *FindExport(const std::string &name);  // nullptr when the name is not listed
+// The symbol name in the given build ("sin_" for sin in reg, "IF@DSIN" unchanged).
+std::string SymbolName(Build build, const ExportInfo &info);
+// True when the export takes its integer and pointer arguments in registers in this build.
+bool UsesRegparm(Build build, const ExportInfo &info);
+
+template <class Sig>
+class Function;
+
+// A callable export. Calls go through the convention the export has in its build.
+template <class R, class... A>
+class Function<R(A...)> {
+ public:
+  Function(void *address, bool regparm) : address_(address), regparm_(regparm) {}
+  R operator()(A... args) const {
+#if defined(__i386__)
+    if (regparm_) return CallRegparm(address_, args...);
+#endif
+    return reinterpret_cast<R (*)(A...)>(address_)(args...);
+  }
+  void *address() const { return address_; }
+
+ private:
+#if defined(__i386__)
+  // Kept out of line: GCC may fold a regparm call into a plain one of the same type when both are
+  // inlined into one body.
+  __attribute__((noinline)) static R CallRegparm(void *address, A... args) {
+    typedef R (*RegparmPointer)(A...) __attribute__((regparm(3)));
+    return reinterpret_cast<RegparmPointer>(address)(args...);
+  }
+#endif
+  void *address_;
+  bool regparm_;
+};
+
+// A loaded build of the library with its runtime stand-in. Never unloaded.
+class LoadedLibrary {
+ public:
+  // Loads <dir>/libnumerics_<build>.so; on failure handle() is null and error() says why.
+  LoadedLibrary(Build build, const std::string &dir);
+
+  Build build() const { return build_; }
+  void *handle() const { return handle_; }
+  const std::string &path() const { return path_; }
+  const std::string &error() const { return error_; }
+
+  // The export's address, or null when it is not listed or not found.
+  void *Address(const std::string &name) const;
+  // A symbol of the runtime this build is bound to (dlsym on the library's handle searches its
+  // dependencies), or null.
+  void *RuntimeSymbol(const char *name) const;
+
+ private:
+  Build build_;
+  std::string path_, error_;
+  void *handle_;
+};
+
+}  // namespace numerics_client

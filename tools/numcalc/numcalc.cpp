@@ -1,0 +1,499 @@
+// numcalc: evaluates any export of the numerics libraries by name, in either build.
+//
+//   numcalc [--build stk|reg] [--soft] <export> [arguments...]
+//   numcalc --help
+//
+// Every export is called through the signature of its row in the export list: each parameter type knows
+// how to read its argument and print what it holds afterwards, each result type how to print itself.
+// Output: the result as a value and as its bit pattern, every output argument, errno, and the runtime's
+// raiser flags; the library's own message line appears on standard error.
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <limits.h>
+#include <string>
+#include <tuple>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "numerics_client.h"
+
+// Readers and printers exist for every type a list signature may use; some wait for their first row.
+#pragma GCC diagnostic ignored "-Wunused-function"
+
+namespace {
+
+using numerics_client::Build;
+using numerics_client::ExportInfo;
+
+struct UsageError {
+  std::string text;
+};
+
+[[noreturn]] void Fail(const std::string &text) { throw UsageError{text}; }
+
+std::string Hex(unsigned long long v, int digits) {
+  char b[40];
+  std::snprintf(b, sizeof b, "0x%0*llX", digits, v);
+  return b;
+}
+
+// ---- reading arguments -----------------------------------------------------------------------------
+
+long long ReadInteger(const char *text, long long lo, long long hi) {
+  errno = 0;
+  char *end = nullptr;
+  long long v = std::strtoll(text, &end, 0);
+  if (end == text || *end != '\0' || errno == ERANGE || v < lo || v > hi)
+    Fail(std::string("not an integer in range: '") + text + "'");
+  return v;
+}
+
+unsigned long long ReadUnsigned(const char *text, unsigned long long hi) {
+  if (text[0] == '-') return static_cast<unsigned long long>(ReadInteger(text, LLONG_MIN, 0));
+  errno = 0;
+  char *end = nullptr;
+  unsigned long long v = std::strtoull(text, &end, 0);
+  if (end == text || *end != '\0' || errno == ERANGE || v > hi)
+    Fail(std::string("not an unsigned integer in range: '") + text + "'");
+  return v;
+}
+
+// "x:<hex>" gives a raw bit pattern of at most `digits` hex digits.
+bool ReadBits(const char *text, int digits, unsigned long long *bits) {
+  if (std::strncmp(text, "x:", 2) != 0) return false;
+  const char *h = text + 2;
+  if (*h == '\0' || std::strlen(h) > static_cast<size_t>(digits) || std::strspn(h, "0123456789abcdefABCDEF") != std::strlen(h))
+    Fail(std::string("malformed bit pattern: '") + text + "'");
+  *bits = std::strtoull(h, nullptr, 16);
+  return true;
+}
+
+double ReadDouble(const char *text) {
+  unsigned long long bits;
+  if (ReadBits(text, 16, &bits)) {
+    double d;
+    std::memcpy(&d, &bits, 8);
+    return d;
+  }
+  char *end = nullptr;
+  double v = std::strtod(text, &end);
+  if (end == text || *end != '\0') Fail(std::string("not a number: '") + text + "'");
+  return v;
+}
+
+float ReadFloat(const char *text) {
+  unsigned long long bits;
+  if (ReadBits(text, 8, &bits)) {
+    uint32_t b = static_cast<uint32_t>(bits);
+    float f;
+    std::memcpy(&f, &b, 4);
+    return f;
+  }
+  char *end = nullptr;
+  float v = std::strtof(text, &end);
+  if (end == text || *end != '\0') Fail(std::string("not a number: '") + text + "'");
+  return v;
+}
+
+// An 80-bit value: "x:<sign/exponent hex>:<significand hex>", or a decimal read at the x87's precision.
+ExtendedReal ReadExtended(const char *text) {
+  ExtendedReal x{};
+  if (std::strncmp(text, "x:", 2) == 0) {
+    const char *colon = std::strchr(text + 2, ':');
+    if (!colon) Fail(std::string("malformed 80-bit pattern (x:SSSS:SSSSSSSSSSSSSSSS): '") + text + "'");
+    std::string se = "x:" + std::string(text + 2, colon), sig = std::string("x:") + (colon + 1);
+    unsigned long long e = 0, s = 0;
+    ReadBits(se.c_str(), 4, &e);
+    ReadBits(sig.c_str(), 16, &s);
+    const uint16_t e16 = static_cast<uint16_t>(e);
+    std::memcpy(x.bytes, &s, 8);
+    std::memcpy(x.bytes + 8, &e16, 2);
+    return x;
+  }
+  char *end = nullptr;
+  long double v = std::strtold(text, &end);
+  if (end == text || *end != '\0') Fail(std::string("not a number: '") + text + "'");
+  std::memcpy(x.bytes, &v, 10);
+  return x;
+}
+
+template <class Complex, class Part, Part (*ReadPart)(const char *)>
+Complex ReadComplex(const char *text) {
+  const char *comma = std::strchr(text, ',');
+  if (!comma) Fail(std::string("a complex value is written re,im: '") + text + "'");
+  const std::string re(text, comma);
+  return Complex{ReadPart(re.c_str()), ReadPart(comma + 1)};
+}
+
+// ---- printing --------------------------------------------------------------------------------------
+
+std::string Show(double v) {
+  uint64_t b;
+  std::memcpy(&b, &v, 8);
+  char t[64];
+  std::snprintf(t, sizeof t, "%.17g", v);
+  return std::string(t) + "  [" + Hex(b, 16) + "]";
+}
+
+std::string Show(float v) {
+  uint32_t b;
+  std::memcpy(&b, &v, 4);
+  char t[64];
+  std::snprintf(t, sizeof t, "%.9g", static_cast<double>(v));
+  return std::string(t) + "  [" + Hex(b, 8) + "]";
+}
+
+std::string Show(const ExtendedReal &x) {
+  uint64_t s;
+  uint16_t e;
+  std::memcpy(&s, x.bytes, 8);
+  std::memcpy(&e, x.bytes + 8, 2);
+  long double v = 0;
+  std::memcpy(&v, x.bytes, 10);
+  char t[80];
+  std::snprintf(t, sizeof t, "%.21Lg", v);
+  return std::string(t) + "  [" + Hex(e, 4) + ":" + Hex(s, 16) + "]";
+}
+
+std::string Show(long long v) { return std::to_string(v) + "  [" + Hex(static_cast<unsigned long long>(v), 16) + "]"; }
+std::string Show(unsigned long long v) { return std::to_string(v) + "  [" + Hex(v, 16) + "]"; }
+std::string Show(int v) { return std::to_string(v) + "  [" + Hex(static_cast<uint32_t>(v), 8) + "]"; }
+std::string Show(unsigned v) { return std::to_string(v) + "  [" + Hex(v, 8) + "]"; }
+std::string Show(long v) { return Show(static_cast<long long>(v)); }
+std::string Show(const ComplexFloat &z) { return "(" + Show(z.re) + ", " + Show(z.im) + ")"; }
+std::string Show(const ComplexDouble &z) { return "(" + Show(z.re) + ", " + Show(z.im) + ")"; }
+std::string Show(const MathExceptionRecord &r) {
+  return "{type " + std::to_string(r.type) + ", name \"" + (r.name ? r.name : "") + "\", first_arg " +
+         Show(r.first_arg) + ", second_arg " + Show(r.second_arg) + ", retval " + Show(r.retval) + "}";
+}
+std::string Show(const char *s) { return s ? "\"" + std::string(s) + "\"" : "(null)"; }
+std::string Show(char *s) { return Show(static_cast<const char *>(s)); }
+std::string Show(const wchar_t *s) {
+  if (!s) return "(null)";
+  std::string out = "L\"";
+  for (; *s; ++s) {
+    if (*s >= 0x20 && *s < 0x7F) {
+      out += static_cast<char>(*s);
+    } else {
+      char u[16];
+      std::snprintf(u, sizeof u, "\\x%X", static_cast<unsigned>(*s));
+      out += u;
+    }
+  }
+  return out + "\"";
+}
+std::string Show(wchar_t *s) { return Show(static_cast<const wchar_t *>(s)); }
+
+// ---- parameters ------------------------------------------------------------------------------------
+// Param<T> holds one parameter: `takes` says whether it reads a command-line argument (outputs read one
+// only when every parameter is given), Pass() gives the value to pass, After() what to print afterwards.
+
+enum class Role { In, Out };
+
+template <class T>
+struct Value {
+  static constexpr Role role = Role::In;
+  T v{};
+  T Pass() { return v; }
+  std::string After() const { return ""; }
+};
+
+template <class T>
+struct Param;
+
+template <> struct Param<int> : Value<int> { void Read(const char *t) { v = static_cast<int>(ReadInteger(t, INT_MIN, UINT_MAX)); } };
+template <> struct Param<unsigned> : Value<unsigned> { void Read(const char *t) { v = static_cast<unsigned>(ReadUnsigned(t, UINT_MAX)); } };
+template <> struct Param<long> : Value<long> { void Read(const char *t) { v = static_cast<long>(ReadInteger(t, LONG_MIN, LONG_MAX)); } };
+template <> struct Param<long long> : Value<long long> { void Read(const char *t) { v = ReadInteger(t, LLONG_MIN, LLONG_MAX); } };
+template <> struct Param<unsigned long long> : Value<unsigned long long> { void Read(const char *t) { v = ReadUnsigned(t, ULLONG_MAX); } };
+template <> struct Param<float> : Value<float> { void Read(const char *t) { v = ReadFloat(t); } };
+template <> struct Param<double> : Value<double> { void Read(const char *t) { v = ReadDouble(t); } };
+template <> struct Param<ExtendedReal> : Value<ExtendedReal> { void Read(const char *t) { v = ReadExtended(t); } };
+template <> struct Param<ComplexFloat> : Value<ComplexFloat> { void Read(const char *t) { v = ReadComplex<ComplexFloat, float, ReadFloat>(t); } };
+template <> struct Param<ComplexDouble> : Value<ComplexDouble> { void Read(const char *t) { v = ReadComplex<ComplexDouble, double, ReadDouble>(t); } };
+
+template <> struct Param<const char *> : Value<const char *> {
+  std::string text;
+  void Read(const char *t) { text = t; v = text.c_str(); }
+  const char *Pass() { return text.c_str(); }
+};
+
+template <> struct Param<const wchar_t *> {
+  static constexpr Role role = Role::In;
+  std::wstring text;
+  void Read(const char *t) { text.assign(t, t + std::strlen(t)); }
+  const wchar_t *Pass() { return text.c_str(); }
+  std::string After() const { return ""; }
+};
+
+// Input pointers: the value is read and its address passed.
+template <class T>
+struct Param<const T *> {
+  static constexpr Role role = Role::In;
+  Param<T> value;
+  void Read(const char *t) { value.Read(t); }
+  const T *Pass() { return &value.v; }
+  std::string After() const { return ""; }
+};
+
+// Output (or in-out) pointers to values: zero unless given; printed afterwards.
+template <class T>
+struct Param<T *> {
+  static constexpr Role role = Role::Out;
+  Param<T> value;
+  void Read(const char *t) { value.Read(t); }
+  T *Pass() { return &value.v; }
+  std::string After() const { return Show(value.v); }
+};
+
+// Text buffers the function writes into.
+template <class Char>
+struct Buffer {
+  static constexpr Role role = Role::Out;
+  Char buf[512] = {};
+  void Read(const char *t) {
+    size_t i = 0;
+    for (; t[i] && i + 1 < 512; ++i) buf[i] = static_cast<Char>(static_cast<unsigned char>(t[i]));
+    buf[i] = 0;
+  }
+  Char *Pass() { return buf; }
+  std::string After() const { return Show(buf); }
+};
+template <> struct Param<char *> : Buffer<char> {};
+template <> struct Param<wchar_t *> : Buffer<wchar_t> {};
+
+// End positions: printed as an offset into the text argument before them.
+template <class Char>
+struct EndPointer {
+  static constexpr Role role = Role::Out;
+  Char *end = nullptr;
+  const Char *base = nullptr;
+  void Read(const char *) {}
+  Char **Pass() { return &end; }
+  std::string After() const {
+    if (!end) return "(null)";
+    return base ? "end at offset " + std::to_string(end - base) : "set";
+  }
+};
+template <> struct Param<char **> : EndPointer<char> {};
+template <> struct Param<wchar_t **> : EndPointer<wchar_t> {};
+
+int PrintingHandler(MathExceptionRecord *r, int answer) {
+  std::printf("handler: %s -> %d\n", Show(*r).c_str(), answer);
+  return answer;
+}
+int DecliningHandler(MathExceptionRecord *r) { return PrintingHandler(r, 0); }
+int AcceptingHandler(MathExceptionRecord *r) { return PrintingHandler(r, 1); }
+
+// A handler: "default" (null: the library's default), "print" (prints the record, declines) or "accept"
+// (prints the record, accepts it: no message, errno untouched).
+template <> struct Param<MathHandler> : Value<MathHandler> {
+  void Read(const char *t) {
+    if (!std::strcmp(t, "default") || !std::strcmp(t, "0") || !std::strcmp(t, "null")) v = nullptr;
+    else if (!std::strcmp(t, "print")) v = &DecliningHandler;
+    else if (!std::strcmp(t, "accept")) v = &AcceptingHandler;
+    else Fail(std::string("a handler is default, print or accept: '") + t + "'");
+  }
+};
+
+// A record: "type,first_arg,second_arg,retval" with the name "numcalc".
+template <> struct Param<MathExceptionRecord *> {
+  static constexpr Role role = Role::In;
+  MathExceptionRecord r{1, "numcalc", 0, 0, 0};
+  void Read(const char *t) {
+    std::vector<std::string> f;
+    std::string s(t);
+    for (size_t p = 0;;) {
+      size_t c = s.find(',', p);
+      f.push_back(s.substr(p, c - p));
+      if (c == std::string::npos) break;
+      p = c + 1;
+    }
+    if (f.size() != 4) Fail(std::string("a record is type,first_arg,second_arg,retval: '") + t + "'");
+    r.type = static_cast<int>(ReadInteger(f[0].c_str(), INT_MIN, INT_MAX));
+    r.first_arg = ReadDouble(f[1].c_str());
+    r.second_arg = ReadDouble(f[2].c_str());
+    r.retval = ReadDouble(f[3].c_str());
+  }
+  MathExceptionRecord *Pass() { return &r; }
+  std::string After() const { return Show(r); }
+};
+
+// ---- calling ---------------------------------------------------------------------------------------
+
+struct Call {
+  const numerics_client::LoadedLibrary &lib;
+  const ExportInfo &info;
+  std::vector<const char *> args;
+};
+
+template <class Sig>
+struct Thunk;
+
+template <class R, class... A>
+struct Thunk<R(A...)> {
+  template <size_t... I>
+  static void Run(const Call &call, std::index_sequence<I...>) {
+    std::tuple<Param<std::remove_cv_t<A>>...> params;
+    constexpr size_t total = sizeof...(A);
+    constexpr size_t inputs = ((Param<std::remove_cv_t<A>>::role == Role::In ? 1 : 0) + ... + 0);
+    const bool all = call.args.size() == total;
+    if (!all && call.args.size() != inputs)
+      Fail(std::string(call.info.name) + " takes " + std::to_string(inputs) +
+           (inputs == total ? "" : " (or " + std::to_string(total) + " with the outputs)") + " arguments: " +
+           call.info.signature);
+    size_t next = 0;
+    auto read = [&](auto &p) {
+      if (std::remove_reference_t<decltype(p)>::role == Role::In || all) p.Read(call.args[next++]);
+    };
+    (read(std::get<I>(params)), ...);
+    (void)read;
+    LinkEndPointers(params);
+
+    numerics_client::Function<R(A...)> fn(call.lib.Address(call.info.name),
+                                          numerics_client::UsesRegparm(call.lib.build(), call.info));
+    std::fflush(stdout);  // so that the library's message line stands where the call happened
+    errno = 0;
+    if constexpr (std::is_void_v<R>) {
+      fn(std::get<I>(params).Pass()...);
+      std::fflush(stderr);
+    } else {
+      R result = fn(std::get<I>(params).Pass()...);
+      std::fflush(stderr);
+      std::printf("result: %s\n", Show(result).c_str());
+    }
+    const int error = errno;
+    size_t index = 0;
+    auto after = [&](auto &p) {
+      ++index;
+      if (std::remove_reference_t<decltype(p)>::role == Role::Out)
+        std::printf("argument %zu: %s\n", index, p.After().c_str());
+      else if (std::string shown = p.After(); !shown.empty())
+        std::printf("argument %zu: %s\n", index, shown.c_str());
+    };
+    (after(std::get<I>(params)), ...);
+    (void)after;
+    std::printf("errno: %s\n", error == 0 ? "0" : error == EDOM ? "EDOM" : error == ERANGE ? "ERANGE" : std::to_string(error).c_str());
+  }
+
+  // An end pointer reports its offset into the nearest text argument before it.
+  template <class Tuple>
+  static void LinkEndPointers(Tuple &params) {
+    const char *text = nullptr;
+    const wchar_t *wide = nullptr;
+    auto link = [&](auto &p) {
+      using P = std::remove_reference_t<decltype(p)>;
+      if constexpr (std::is_same_v<P, Param<const char *>>) text = p.Pass();
+      else if constexpr (std::is_same_v<P, Param<const wchar_t *>>) wide = p.Pass();
+      else if constexpr (std::is_same_v<P, Param<char **>>) p.base = text;
+      else if constexpr (std::is_same_v<P, Param<wchar_t **>>) p.base = wide;
+    };
+    std::apply([&](auto &...p) { (link(p), ...); }, params);
+  }
+
+  static void Invoke(const Call &call) { Run(call, std::index_sequence_for<A...>{}); }
+};
+
+template <class T>
+void ShowData(const Call &call) {
+  if (!call.args.empty()) Fail(std::string(call.info.name) + " is data and takes no arguments");
+  std::printf("value: %s\n", Show(*static_cast<const T *>(call.lib.Address(call.info.name))).c_str());
+}
+
+struct Entry {
+  const char *name;
+  void (*invoke)(const Call &);
+};
+
+const Entry kEntries[] = {
+#define NUMERICS_FUNCTION(name, family, type, text) {name, &Thunk<type>::Invoke},
+#define NUMERICS_DATA(name, family, type, text) {name, &ShowData<type>},
+#include "export_table.inc"
+#undef NUMERICS_FUNCTION
+#undef NUMERICS_DATA
+};
+
+void Help() {
+  std::printf(
+      "usage: numcalc [--build stk|reg] [--soft] <export> [arguments...]\n"
+      "\n"
+      "Calls an export of the numerics library by its name and prints the result (value and bit pattern),\n"
+      "the output arguments, errno and the runtime's raiser flags. The library's message line appears on\n"
+      "standard error.\n"
+      "  --build stk|reg  which library (default stk); names are given as listed (sin, not sin_)\n"
+      "  --soft           run the elementary functions on their software paths (__real87 = 0)\n"
+      "Arguments: numbers as C reads them (1e22, -0.0, inf, nan, 0x1p-3), or bit patterns: x:<16 hex> for a\n"
+      "double, x:<8 hex> for a float, x:<4 hex>:<16 hex> for an 80-bit value (sign/exponent:significand);\n"
+      "complex values as re,im; handlers as default, print or accept; records as type,first,second,retval.\n"
+      "Output arguments (non-const pointers) are zero unless every argument is given.\n"
+      "\nExports:\n");
+  for (const ExportInfo &e : numerics_client::AllExports()) std::printf("  %-16s %s\n", e.name, e.signature);
+}
+
+// The libraries stand beside the program's bin/ folder: lib/ in the build tree, the platform's library
+// folder (NUMCALC_INSTALL_LIBDIR, relative to the prefix) once installed.
+std::string LibraryDir() {
+  char exe[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return "../lib";
+  exe[n] = '\0';
+  std::string prefix(exe);
+  prefix.erase(prefix.rfind('/'));
+  prefix += "/..";
+  const std::string installed = prefix + "/" NUMCALC_INSTALL_LIBDIR;
+  return access((installed + "/libnumerics_stk.so").c_str(), F_OK) == 0 ? installed : prefix + "/lib";
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  Build build = Build::Stk;
+  bool soft = false;
+  int i = 1;
+  try {
+    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
+      const std::string opt = argv[i];
+      if (opt == "--help") {
+        Help();
+        return 0;
+      } else if (opt == "--soft") {
+        soft = true;
+      } else if (opt == "--build" && i + 1 < argc) {
+        const std::string b = argv[++i];
+        if (b == "stk") build = Build::Stk;
+        else if (b == "reg") build = Build::Reg;
+        else Fail("--build takes stk or reg, not '" + b + "'");
+      } else {
+        Fail("unknown option '" + opt + "' (see --help)");
+      }
+    }
+    if (i >= argc) Fail("no export named (see --help)");
+    const ExportInfo *info = numerics_client::FindExport(argv[i]);
+    if (!info) Fail(std::string("unknown export '") + argv[i] + "' (see --help)");
+
+    static const numerics_client::LoadedLibrary lib(build, LibraryDir());
+    if (!lib.handle()) Fail("cannot load " + lib.path() + ": " + lib.error());
+    if (!lib.Address(info->name)) Fail(std::string(info->name) + " is not exported by " + lib.path());
+    if (soft) *static_cast<unsigned char *>(lib.RuntimeSymbol("__real87")) = 0;
+    auto clear = reinterpret_cast<void (*)()>(lib.RuntimeSymbol("cruntime_clear_raised"));
+    auto raised = reinterpret_cast<unsigned (*)()>(lib.RuntimeSymbol("cruntime_raised"));
+    if (clear) clear();
+
+    Call call{lib, *info, std::vector<const char *>(argv + i + 1, argv + argc)};
+    for (const Entry &e : kEntries)
+      if (!std::strcmp(e.name, info->name)) e.invoke(call);
+
+    const unsigned flags = raised ? raised() : 0;
+    std::printf("raised:%s%s%s%s\n", flags == 0 ? " none" : "", flags & 1 ? " invalid" : "", flags & 2 ? " divzero" : "",
+                flags & 4 ? " overflow" : "");
+    return 0;
+  } catch (const UsageError &e) {
+    std::fprintf(stderr, "numcalc: %s\n", e.text.c_str());
+    return 2;
+  }
+}
