@@ -1,4 +1,6 @@
 // Bit-level access to float, double and ExtendedReal values, shared by every family.
+// The library is compiled with -fno-builtin, so plain memcpy would be a call into the C library:
+// __builtin_memcpy keeps these copies inline register moves.
 #pragma once
 
 #include <stdint.h>
@@ -8,10 +10,10 @@
 
 namespace numerics {
 
-inline uint64_t Bits(double x) { uint64_t b; memcpy(&b, &x, 8); return b; }
-inline double FromBits(uint64_t b) { double x; memcpy(&x, &b, 8); return x; }
-inline uint32_t Bits(float x) { uint32_t b; memcpy(&b, &x, 4); return b; }
-inline float FloatFromBits(uint32_t b) { float x; memcpy(&x, &b, 4); return x; }
+inline uint64_t Bits(double x) { uint64_t b; __builtin_memcpy(&b, &x, 8); return b; }
+inline double FromBits(uint64_t b) { double x; __builtin_memcpy(&x, &b, 8); return x; }
+inline uint32_t Bits(float x) { uint32_t b; __builtin_memcpy(&b, &x, 4); return b; }
+inline float FloatFromBits(uint32_t b) { float x; __builtin_memcpy(&x, &b, 4); return x; }
 
 // The upper 32 bits of a double, read as a signed integer (the library's zero and sign test).
 inline int32_t High(double x) { return static_cast<int32_t>(Bits(x) >> 32); }
@@ -25,15 +27,15 @@ struct Extended {
 
 inline Extended Load(const ExtendedReal *p) {
   Extended v;
-  memcpy(&v.sig, p->bytes, 8);
-  memcpy(&v.se, p->bytes + 8, 2);
+  __builtin_memcpy(&v.sig, p->bytes, 8);
+  __builtin_memcpy(&v.se, p->bytes + 8, 2);
   return v;
 }
 
 // Writes exactly the ten bytes of *p.
 inline void Store(ExtendedReal *p, Extended v) {
-  memcpy(p->bytes, &v.sig, 8);
-  memcpy(p->bytes + 8, &v.se, 2);
+  __builtin_memcpy(p->bytes, &v.sig, 8);
+  __builtin_memcpy(p->bytes + 8, &v.se, 2);
 }
 
 }  // namespace numerics
