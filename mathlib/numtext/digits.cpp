@@ -218,10 +218,13 @@ void FormatExponent(ConversionControl *cc, const KeptDigits &kd, char *buffer) {
     else if (p >= 10 && w < 2) w = 2;
   }
   cc->exponent_width = w;
-  if (w >= 4) *out++ = static_cast<char>('0' + p / 1000 % 10);
-  if (w >= 3) *out++ = static_cast<char>('0' + p / 100 % 10);
-  if (w >= 2) *out++ = static_cast<char>('0' + p / 10 % 10);
-  *out++ = static_cast<char>('0' + p % 10);
+  // In 32 bits (no 64-bit division helper on i386); an exponent past INT_MAX needs a scale whose buffer
+  // could not exist.
+  const uint32_t u = p > INT_MAX ? INT_MAX : static_cast<uint32_t>(p);
+  if (w >= 4) *out++ = static_cast<char>('0' + u / 1000 % 10);
+  if (w >= 3) *out++ = static_cast<char>('0' + u / 100 % 10);
+  if (w >= 2) *out++ = static_cast<char>('0' + u / 10 % 10);
+  *out++ = static_cast<char>('0' + u % 10);
   cc->tail_chars = static_cast<int>(out - buffer) - cc->lead_chars;
   *out = '\0';
 }
