@@ -92,46 +92,103 @@ __attribute__((noinline, cold)) Extended AddSpecial(Extended a, Extended b, bool
   return a;  // b is zero
 }
 
-__attribute__((always_inline)) inline Extended AddOrSubtract(Extended a, Extended b, bool subtract) {
+// The whole algorithm, for every pair of operands.
+__attribute__((noinline)) Extended AddGeneral(Extended a, Extended b, bool subtract) {
   const unsigned ea = ExponentOf(a), eb = ExponentOf(b);
   if (__builtin_expect(ea == kMaxExponent || eb == kMaxExponent || IsZero(a) || IsZero(b), 0))
     return AddSpecial(a, b, subtract);
   if (subtract) b.se ^= kSignBit;
 
-  // L has the larger exponent (b when they are equal); a denormal counts as exponent 1.
+  // L has the larger exponent (b when they are equal); a denormal counts as exponent 1. Masks select
+  // rather than branches: which operand is L is as unpredictable as the signs.
   const int xa = static_cast<int>(ea | (ea == 0)), xb = static_cast<int>(eb | (eb == 0));
-  const bool a_is_l = xa > xb;
-  const Extended l = a_is_l ? a : b, s = a_is_l ? b : a;
-  const unsigned d = static_cast<unsigned>(a_is_l ? xa - xb : xb - xa);
-  if (__builtin_expect(d > 64, 0)) return l;
+  const uint64_t b_is_l = 0 - static_cast<uint64_t>(xb >= xa);
+  const uint64_t l_sig = a.sig ^ ((a.sig ^ b.sig) & b_is_l), s_sig = a.sig ^ b.sig ^ l_sig;
+  const unsigned l_se = a.se ^ ((a.se ^ b.se) & static_cast<unsigned>(b_is_l));
+  const int el = xa > xb ? xa : xb;
+  const unsigned d = static_cast<unsigned>(xa > xb ? xa - xb : xb - xa);
+  if (__builtin_expect(d > 64, 0)) return Extended{l_sig, static_cast<uint16_t>(l_se)};
 
   // S aligned, and the extension word from the bits shifted out (first one at its top).
-  const uint64_t aligned = d < 64 ? s.sig >> d : 0;
-  const uint64_t out = d == 0 ? 0 : s.sig << ((64 - d) & 63);
+  const uint64_t aligned = s_sig >> (d & 63) & (0 - static_cast<uint64_t>(d < 64));
+  const uint64_t out = s_sig << ((64 - d) & 63) & (0 - static_cast<uint64_t>(d != 0));
   const uint64_t extension = (out >> 32 | static_cast<uint64_t>(static_cast<uint32_t>(out) != 0)) << 32;
 
-  const U128 big(l.sig, 0), small(aligned, extension);
-  bool carry, borrow;
-  const U128 sum = U128::Add(big, small, &carry);
-  const U128 difference = U128::Sub(big, small, &borrow);  // negative only when d is 0
-  const unsigned sign_l = l.se >> 15, sign_s = s.se >> 15;
-  const bool differ = sign_l != sign_s;
-  U128 z = differ ? (borrow ? difference.Negated() : difference) : sum;
-  const unsigned sign = differ && borrow ? sign_s : sign_l;
-  carry = carry && !differ;
-  if (__builtin_expect(z.IsZero(), 0)) return Zero(0);
+  // Equal signs: L + S with its carry. Different signs: L - S = L + ~S + 1, negated when negative (only
+  // possible when d is 0), which gives the result S's sign.
+  const U128 big(l_sig, 0), small(aligned, extension);
+  const uint64_t differ = 0 - static_cast<uint64_t>(((a.se ^ b.se) >> 15) & 1);
+  U128 z = big + small.Xor(differ) + U128(0, differ & 1);
+  const uint64_t carry = static_cast<uint64_t>(z < big) & ~differ;  // 0 or 1
+  const uint64_t negative = 0 - (static_cast<uint64_t>(big < small) & differ);
+  z = z.Xor(negative) + U128(0, negative & 1);
+  const unsigned sign = (l_se >> 15 ^ static_cast<unsigned>(negative)) & 1;
+  if (__builtin_expect(z.IsZero() && !carry, 0)) return Zero(0);
 
   // After a carry one place right (the extension's low half is zero, so nothing is lost); otherwise
   // left until the integer bit is set, but not below exponent 1.
-  int e = xa > xb ? xa : xb;
-  const unsigned left = static_cast<unsigned>(z.Clz() < e - 1 ? z.Clz() : e - 1);
-  const U128 right = z.ShiftRight1();
-  z = carry ? U128(right.Hi() | kIntegerBit, right.Lo()) : z.ShiftLeft(left);
-  e = carry ? e + 1 : e - static_cast<int>(left);
+  const uint64_t c = 0 - carry;
+  const int left = z.Clz() < el - 1 ? z.Clz() : el - 1;
+  const U128 shifted_left = z.ShiftLeft(static_cast<unsigned>(left)), shifted_right = z.ShiftRight1();
+  const uint64_t hi = (shifted_left.Hi() & ~c) | ((shifted_right.Hi() | kIntegerBit) & c);
+  const uint64_t lo = (shifted_left.Lo() & ~c) | (shifted_right.Lo() & c);
+  int e = el - left + ((left + 1) & static_cast<int>(c));
 
-  const uint64_t sig = RoundNearestEven(z.Hi(), z.Lo(), &e);
+  const uint64_t sig = RoundNearestEven(hi, lo, &e);
   if (__builtin_expect(e >= kMaxExponent, 0)) return Infinity(sign);
-  return Make(sig, sign, sig >> 63 ? static_cast<unsigned>(e) : 0);  // still clear at exponent 1: denormal
+  // An integer bit still clear (only at exponent 1) leaves a denormal.
+  return Make(sig, sign, static_cast<unsigned>(e) & (0 - static_cast<unsigned>(sig >> 63)));
+}
+
+// The common case on a short path: both operands normal, 1 <= d <= 63, and equal signs or d of at least
+// 2. Then the result needs at most one place of normalisation and is never a denormal (a sum carries at
+// most one place; a difference is more than half of L). The word below the significand holds all d
+// bits shifted out rather than the 32-bit extension word: the rounding comes out the same, because the
+// extension's lowest bit is the OR of everything below it, so S and its shortened form lie on the same
+// side of every point where the rounding of L + S or L - S can change. Which operand is L is chosen by
+// masks; the sum and the difference are two short branches (measured faster, even with random signs,
+// than computing both). Anything else returns false, for the general path.
+__attribute__((always_inline)) inline bool AddUsual(Extended a, Extended b, bool subtract, Extended *r) {
+  const unsigned ea = ExponentOf(a), eb = ExponentOf(b);
+  const unsigned b_se = b.se ^ (subtract ? kSignBit : 0);
+  const unsigned same = (~(a.se ^ b_se) >> 15) & 1;
+  const unsigned d = eb >= ea ? eb - ea : ea - eb;
+  const unsigned min_d = 2 - same;
+  const bool usual = (((ea - 1) | (eb - 1)) < 0x7FFEu) & static_cast<bool>((a.sig & b.sig) >> 63) &
+                     (d - min_d <= 63 - min_d);
+  if (__builtin_expect(!usual, 0)) return false;
+
+  // L is b when b's exponent is larger (they differ here): selected by a mask, since a branch on it
+  // would be mispredicted half the time.
+  const uint64_t b_is_l = 0 - static_cast<uint64_t>(eb > ea);
+  const uint64_t l_sig = a.sig ^ ((a.sig ^ b.sig) & b_is_l), s_sig = a.sig ^ b.sig ^ l_sig;
+  const unsigned sign = ((a.se ^ ((a.se ^ b_se) & static_cast<unsigned>(b_is_l))) >> 15) & 1;
+  const unsigned el = ea ^ ((ea ^ eb) & static_cast<unsigned>(b_is_l));
+  const uint64_t aligned = s_sig >> d, out = s_sig << (64 - d);
+
+  // L + S with its carry, or L - S with the borrow of the word below; then one place right after a
+  // carry (the bit shifted out of the word below joins the sticky bits), one place left when a
+  // difference has lost its integer bit.
+  uint64_t top, below;
+  int e = static_cast<int>(el);
+  if (same) {
+    const uint64_t hi = l_sig + aligned;
+    const uint64_t carry = hi < l_sig;
+    const uint64_t c = 0 - carry;
+    top = ((hi >> 1 | kIntegerBit) & c) | (hi & ~c);
+    below = ((hi << 63 | out >> 1 | (out & 1)) & c) | (out & ~c);
+    e += static_cast<int>(carry);
+  } else {
+    const uint64_t lo = 0 - out;
+    const uint64_t hi = l_sig - aligned - (out != 0);
+    const uint64_t left = ~hi >> 63;
+    top = hi << left | (lo >> 63 & left);
+    below = lo << left;
+    e -= static_cast<int>(left);
+  }
+  const uint64_t sig = RoundNearestEven(top, below, &e);
+  *r = e >= kMaxExponent ? Infinity(sign) : Make(sig, sign, static_cast<unsigned>(e));
+  return true;
 }
 
 __attribute__((noinline, cold)) Extended MultiplySpecial(Extended a, Extended b) {
@@ -174,7 +231,8 @@ __attribute__((noinline, cold)) Extended DivideSpecial(Extended a, Extended b) {
   return Zero(0);  // a is zero
 }
 
-__attribute__((always_inline)) inline Extended MultiplyCore(Extended a, Extended b) {
+// The whole algorithm, for every pair of operands.
+__attribute__((noinline)) Extended MultiplyGeneral(Extended a, Extended b) {
   const unsigned ea = ExponentOf(a), eb = ExponentOf(b);
   if (__builtin_expect(ea == kMaxExponent || eb == kMaxExponent || a.sig == 0 || b.sig == 0, 0))
     return MultiplySpecial(a, b);
@@ -190,10 +248,12 @@ __attribute__((always_inline)) inline Extended MultiplyCore(Extended a, Extended
   const unsigned low = static_cast<unsigned>(~p.Hi() >> 63);  // bit 127 clear: one place left
   p = p.ShiftLeft(low);
   e -= static_cast<int>(low);
-  return PackProduct(RoundNearestEven(p.Hi(), p.Lo(), &e), sign, e);
+  const uint64_t sig = RoundNearestEven(p.Hi(), p.Lo(), &e);
+  return PackProduct(sig, sign, e);
 }
 
-__attribute__((always_inline)) inline Extended DivideCore(Extended a, Extended b) {
+// The whole algorithm, for every pair of operands.
+__attribute__((noinline)) Extended DivideGeneral(Extended a, Extended b) {
   const unsigned ea = ExponentOf(a), eb = ExponentOf(b);
   if (__builtin_expect(ea == kMaxExponent || eb == kMaxExponent || a.sig == 0 || b.sig == 0, 0))
     return DivideSpecial(a, b);
@@ -214,12 +274,67 @@ __attribute__((always_inline)) inline Extended DivideCore(Extended a, Extended b
   return PackProduct(q, sign, e);
 }
 
+
+// Multiplication and division of two normal operands on a short path: the same steps without the
+// operand normalisation. A result outside the normal range returns false, for the general path.
+__attribute__((always_inline)) inline bool MultiplyUsual(Extended a, Extended b, Extended *r) {
+  const unsigned ea = ExponentOf(a), eb = ExponentOf(b);
+  if (__builtin_expect(!((ea - 1 < 0x7FFEu) & (eb - 1 < 0x7FFEu) & static_cast<bool>((a.sig & b.sig) >> 63)), 0))
+    return false;
+  const U128 p = U128::Multiply(a.sig, b.sig);
+  const uint64_t low = ~p.Hi() >> 63;  // bit 127 clear: one place left
+  int e = static_cast<int>(ea + eb) - (kBias - 1) - static_cast<int>(low);
+  const uint64_t sig = RoundNearestEven(p.Hi() << low | (p.Lo() >> 63 & low), p.Lo() << low, &e);
+  if (__builtin_expect(static_cast<unsigned>(e - 1) >= 0x7FFEu, 0)) return false;
+  *r = Make(sig, (a.se ^ b.se) >> 15, static_cast<unsigned>(e));
+  return true;
+}
+
+__attribute__((always_inline)) inline bool DivideUsual(Extended a, Extended b, Extended *r) {
+  const unsigned ea = ExponentOf(a), eb = ExponentOf(b);
+  if (__builtin_expect(!((ea - 1 < 0x7FFEu) & (eb - 1 < 0x7FFEu) & static_cast<bool>((a.sig & b.sig) >> 63)), 0))
+    return false;
+  const bool wide_quotient = a.sig >= b.sig;
+  const uint64_t q = wide::Divide(wide_quotient ? a.sig >> 1 : a.sig, wide_quotient ? a.sig << 63 : 0, b.sig);
+  const int e = static_cast<int>(ea) - static_cast<int>(eb) + kBias - 1 + static_cast<int>(wide_quotient);
+  if (__builtin_expect(static_cast<unsigned>(e - 1) >= 0x7FFEu, 0)) return false;
+  *r = Make(q, (a.se ^ b.se) >> 15, static_cast<unsigned>(e));
+  return true;
+}
+
+// For the exported entries: the general path with the store, reached by a tail call, so that the usual
+// path inlined into an entry needs no saved registers.
+__attribute__((noinline)) void StoreAddGeneral(Extended a, Extended b, bool subtract, ExtendedReal *r) {
+  Store(r, AddGeneral(a, b, subtract));
+}
+__attribute__((noinline)) void StoreMultiplyGeneral(Extended a, Extended b, ExtendedReal *r) {
+  Store(r, MultiplyGeneral(a, b));
+}
+__attribute__((noinline)) void StoreDivideGeneral(Extended a, Extended b, ExtendedReal *r) {
+  Store(r, DivideGeneral(a, b));
+}
+
 }  // namespace
 
-Extended Add(Extended a, Extended b) { return AddOrSubtract(a, b, false); }
-Extended Subtract(Extended a, Extended b) { return AddOrSubtract(a, b, true); }
-Extended Multiply(Extended a, Extended b) { return MultiplyCore(a, b); }
-Extended Divide(Extended a, Extended b) { return DivideCore(a, b); }
+Extended Add(Extended a, Extended b) {
+  Extended r;
+  return AddUsual(a, b, false, &r) ? r : AddGeneral(a, b, false);
+}
+
+Extended Subtract(Extended a, Extended b) {
+  Extended r;
+  return AddUsual(a, b, true, &r) ? r : AddGeneral(a, b, true);
+}
+
+Extended Multiply(Extended a, Extended b) {
+  Extended r;
+  return MultiplyUsual(a, b, &r) ? r : MultiplyGeneral(a, b);
+}
+
+Extended Divide(Extended a, Extended b) {
+  Extended r;
+  return DivideUsual(a, b, &r) ? r : DivideGeneral(a, b);
+}
 
 int Compare(Extended a, Extended b) {
   const auto is_nan = [](Extended x) { return ExponentOf(x) == kMaxExponent && (x.sig << 1) != 0; };
@@ -241,9 +356,7 @@ namespace {
 using numerics::Extended;
 using numerics::Load;
 using numerics::Store;
-using numerics::ext80::AddOrSubtract;
-using numerics::ext80::DivideCore;
-using numerics::ext80::MultiplyCore;
+namespace ext80 = numerics::ext80;
 
 inline ExtendedReal Real(Extended v) {
   ExtendedReal r;
@@ -257,34 +370,59 @@ inline ExtendedReal Real(Extended v) {
 // may share storage with an operand.
 extern "C" {
 
-void nm___FLDA(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
-  Store(r, AddOrSubtract(Load(a), Load(b), false));
+NUMERICS_FLAT void nm___FLDA(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
+  const Extended x = Load(a), y = Load(b);
+  Extended v;
+  if (__builtin_expect(!ext80::AddUsual(x, y, false, &v), 0)) return ext80::StoreAddGeneral(x, y, false, r);
+  Store(r, v);
 }
 
-void nm___FLDS(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
-  Store(r, AddOrSubtract(Load(a), Load(b), true));
+NUMERICS_FLAT void nm___FLDS(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
+  const Extended x = Load(a), y = Load(b);
+  Extended v;
+  if (__builtin_expect(!ext80::AddUsual(x, y, true, &v), 0)) return ext80::StoreAddGeneral(x, y, true, r);
+  Store(r, v);
 }
 
-void nm___FLDM(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
-  Store(r, MultiplyCore(Load(a), Load(b)));
+NUMERICS_FLAT void nm___FLDM(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
+  const Extended x = Load(a), y = Load(b);
+  Extended v;
+  if (__builtin_expect(!ext80::MultiplyUsual(x, y, &v), 0)) return ext80::StoreMultiplyGeneral(x, y, r);
+  Store(r, v);
 }
 
-void nm___FLDD(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
-  Store(r, DivideCore(Load(a), Load(b)));
+NUMERICS_FLAT void nm___FLDD(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
+  const Extended x = Load(a), y = Load(b);
+  Extended v;
+  if (__builtin_expect(!ext80::DivideUsual(x, y, &v), 0)) return ext80::StoreDivideGeneral(x, y, r);
+  Store(r, v);
 }
 
-void nm___FLDAC(const ExtendedReal *a, ExtendedReal b, ExtendedReal *r) {
-  Store(r, AddOrSubtract(Load(a), Load(&b), false));
+NUMERICS_FLAT void nm___FLDAC(const ExtendedReal *a, ExtendedReal b, ExtendedReal *r) {
+  Store(r, ext80::Add(Load(a), Load(&b)));
 }
 
-int nm___FLDC(const ExtendedReal *a, const ExtendedReal *b) { return numerics::ext80::Compare(Load(a), Load(b)); }
-
-ExtendedReal nm____LDA(ExtendedReal a, ExtendedReal b) { return Real(AddOrSubtract(Load(&a), Load(&b), false)); }
-
-ExtendedReal nm____LDM(ExtendedReal a, ExtendedReal b) {
-  return Real(MultiplyCore(Load(&a), Load(&b)));
+NUMERICS_FLAT int nm___FLDC(const ExtendedReal *a, const ExtendedReal *b) {
+  return ext80::Compare(Load(a), Load(b));
 }
 
-ExtendedReal nm____LDD(ExtendedReal a, ExtendedReal b) { return Real(DivideCore(Load(&a), Load(&b))); }
+// The value-level entries: each operand as its significand and its sign/exponent word (the low 16 bits
+// of the second argument), the result the same way (see numerics_types.h for the calling sequence).
+NUMERICS_FLAT ExtendedReal nm____LDA(unsigned long long a_sig, unsigned a_se, unsigned long long b_sig,
+                                     unsigned b_se) {
+  return Real(ext80::Add(Extended{a_sig, static_cast<uint16_t>(a_se)}, Extended{b_sig, static_cast<uint16_t>(b_se)}));
+}
+
+NUMERICS_FLAT ExtendedReal nm____LDM(unsigned long long a_sig, unsigned a_se, unsigned long long b_sig,
+                                     unsigned b_se) {
+  return Real(
+      ext80::Multiply(Extended{a_sig, static_cast<uint16_t>(a_se)}, Extended{b_sig, static_cast<uint16_t>(b_se)}));
+}
+
+NUMERICS_FLAT ExtendedReal nm____LDD(unsigned long long a_sig, unsigned a_se, unsigned long long b_sig,
+                                     unsigned b_se) {
+  return Real(
+      ext80::Divide(Extended{a_sig, static_cast<uint16_t>(a_se)}, Extended{b_sig, static_cast<uint16_t>(b_se)}));
+}
 
 }  // extern "C"

@@ -61,39 +61,33 @@ inline uint64_t RoundSignificand(uint64_t sig, int kept_low, unsigned *exponent)
   return rounded;
 }
 
-// The integer part of |x| (the top k bits of the significand) with its sign, for 0 <= k <= 32; `rounded`
-// adds the first fraction bit.
-inline uint32_t ToInteger32(Extended x, int limit, bool rounded) {
+// The integer part of |x| (the top k bits of the significand) with its sign, for k up to `limit`;
+// `rounded` adds the first fraction bit. Shifting by 63 - k after one place keeps every shift below 64,
+// so k = 0 needs no case of its own.
+inline uint32_t ToInteger32(Extended x, unsigned limit, bool rounded) {
   const int k = static_cast<int>(ExponentOf(x)) - 16382;
-  if (k < 0) return 0;
-  if (k > limit) return 0x80000000u;
-  uint32_t n = k == 0 ? 0 : static_cast<uint32_t>(x.sig >> (64 - k));
+  if (__builtin_expect(static_cast<unsigned>(k) > limit, 0)) return k < 0 ? 0 : 0x80000000u;
+  uint32_t n = static_cast<uint32_t>(x.sig >> 1 >> (63 - k));
   if (rounded) n += static_cast<uint32_t>(x.sig >> (63 - k) & 1);
-  return x.se & kSignBit ? 0u - n : n;
+  const uint32_t negative = 0u - static_cast<uint32_t>(x.se >> 15);
+  return (n ^ negative) - negative;
 }
 
-}  // namespace
-
-Extended FromInt32(int32_t n) {
-  const uint32_t u = static_cast<uint32_t>(n);
-  return n < 0 ? FromMagnitude32(0u - u, 1) : FromMagnitude32(u, 0);
+// The double conversions in two parts: the usual case (a normal double), inlined into the exported
+// entries, and the whole conversion, reached by a tail call from them (with the store), so that the
+// usual case needs no saved registers around the raiser calls.
+inline bool FromDoubleUsual(uint64_t bits, Extended *r) {
+  const unsigned e = static_cast<unsigned>(bits >> 52) & 0x7FF;
+  if (__builtin_expect(e - 1 >= 2046, 0)) return false;
+  *r = Make(kIntegerBit | (bits & 0x000FFFFFFFFFFFFFull) << 11, static_cast<unsigned>(bits >> 63), e + 15360);
+  return true;
 }
 
-Extended FromUint32(uint32_t n) { return FromMagnitude32(n, 0); }
-
-Extended FromInt64(int64_t n) {
-  const uint64_t u = static_cast<uint64_t>(n);
-  return n < 0 ? FromMagnitude64(0 - u, 1) : FromMagnitude64(u, 0);
-}
-
-Extended FromUint64(uint64_t n) { return FromMagnitude64(n, 0); }
-
-Extended FromDouble(double x) {
-  const uint64_t bits = Bits(x);
+__attribute__((noinline)) Extended FromDoubleGeneral(uint64_t bits) {
   const unsigned sign = static_cast<unsigned>(bits >> 63);
   const unsigned e = static_cast<unsigned>(bits >> 52) & 0x7FF;
   const uint64_t f = bits & 0x000FFFFFFFFFFFFFull;
-  if (__builtin_expect(e - 1 < 2046, 1)) return Make(kIntegerBit | f << 11, sign, e + 15360);
+  if (e - 1 < 2046) return Make(kIntegerBit | f << 11, sign, e + 15360);
   if (e == 0x7FF) {
     if (f == 0) return Make(kIntegerBit, sign, kMaxExponent);
     F8InvalidOp();
@@ -103,6 +97,67 @@ Extended FromDouble(double x) {
   const uint64_t m = f << 11;
   const int shift = wide::Clz64(m);
   return Make(m << shift, sign, 15361 - static_cast<unsigned>(shift));
+}
+
+inline bool ToDoubleUsual(Extended x, uint64_t *bits) {
+  unsigned exponent = ExponentOf(x);
+  const uint64_t sig = RoundSignificand(x.sig, 11, &exponent);
+  const int e = static_cast<int>(exponent) - 15360;
+  if (__builtin_expect(e - 1u >= 2046u || ExponentOf(x) == kMaxExponent, 0)) return false;
+  *bits = static_cast<uint64_t>(x.se >> 15) << 63 | static_cast<uint64_t>(e) << 52 | (sig >> 11 & 0x000FFFFFFFFFFFFFull);
+  return true;
+}
+
+__attribute__((noinline)) uint64_t ToDoubleGeneral(Extended x) {
+  const uint64_t sign = static_cast<uint64_t>(x.se >> 15) << 63;
+  const unsigned field = ExponentOf(x);
+  unsigned exponent = field;
+  const uint64_t sig = RoundSignificand(x.sig, 11, &exponent);
+  const uint64_t fraction = sig >> 11 & 0x000FFFFFFFFFFFFFull;
+  if (field == kMaxExponent) return sign | 0x7FF0000000000000ull | fraction;
+  const int e = static_cast<int>(exponent) - 15360;
+  if (e - 1u < 2046u) return sign | static_cast<uint64_t>(e) << 52 | fraction;
+  if (e >= 2047) {
+    F8OverFlow();
+    return sign | 0x7FF0000000000000ull;
+  }
+  if (e >= -52) {
+    const int shift = 12 - e;  // 12 to 64
+    const uint64_t kept = shift < 64 ? sig >> shift : 0;
+    return sign | (kept + (sig >> (shift - 1) & 1));
+  }
+  return sign;
+}
+
+__attribute__((noinline)) void StoreFromDoubleGeneral(uint64_t bits, ExtendedReal *r) {
+  Store(r, FromDoubleGeneral(bits));
+}
+
+__attribute__((noinline)) void StoreToDoubleGeneral(Extended x, double *r) {
+  const uint64_t bits = ToDoubleGeneral(x);
+  __builtin_memcpy(r, &bits, 8);
+}
+
+}  // namespace
+
+// Magnitude and sign without a branch: the sign of a random integer is not predictable.
+Extended FromInt32(int32_t n) {
+  const uint32_t negative = 0u - (static_cast<uint32_t>(n) >> 31);
+  return FromMagnitude32((static_cast<uint32_t>(n) ^ negative) - negative, negative & 1);
+}
+
+Extended FromUint32(uint32_t n) { return FromMagnitude32(n, 0); }
+
+Extended FromInt64(int64_t n) {
+  const uint64_t negative = 0 - (static_cast<uint64_t>(n) >> 63);
+  return FromMagnitude64((static_cast<uint64_t>(n) ^ negative) - negative, static_cast<unsigned>(negative & 1));
+}
+
+Extended FromUint64(uint64_t n) { return FromMagnitude64(n, 0); }
+
+Extended FromDouble(double x) {
+  Extended r;
+  return FromDoubleUsual(Bits(x), &r) ? r : FromDoubleGeneral(Bits(x));
 }
 
 Extended FromFloat(float x) {
@@ -124,31 +179,15 @@ uint32_t ToUint32Rounded(Extended x) { return ToInteger32(x, 32, true); }
 
 int64_t ToInt64(Extended x) {
   const int k = static_cast<int>(ExponentOf(x)) - 16382;
-  if (k <= 0) return 0;
-  if (k > 63) return INT64_MIN;
+  if (__builtin_expect(static_cast<unsigned>(k - 1) > 62, 0)) return k <= 0 ? 0 : INT64_MIN;
   const uint64_t n = x.sig >> (64 - k);
-  return static_cast<int64_t>(x.se & kSignBit ? 0 - n : n);
+  const uint64_t negative = 0 - static_cast<uint64_t>(x.se >> 15);
+  return static_cast<int64_t>((n ^ negative) - negative);
 }
 
 uint64_t ToDoubleBits(Extended x) {
-  const uint64_t sign = static_cast<uint64_t>(x.se >> 15) << 63;
-  const unsigned field = ExponentOf(x);
-  unsigned exponent = field;
-  const uint64_t sig = RoundSignificand(x.sig, 11, &exponent);
-  const uint64_t fraction = sig >> 11 & 0x000FFFFFFFFFFFFFull;
-  if (__builtin_expect(field == kMaxExponent, 0)) return sign | 0x7FF0000000000000ull | fraction;
-  const int e = static_cast<int>(exponent) - 15360;
-  if (__builtin_expect(e - 1u < 2046u, 1)) return sign | static_cast<uint64_t>(e) << 52 | fraction;
-  if (e >= 2047) {
-    F8OverFlow();
-    return sign | 0x7FF0000000000000ull;
-  }
-  if (e >= -52) {
-    const int shift = 12 - e;  // 12 to 64
-    const uint64_t kept = shift < 64 ? sig >> shift : 0;
-    return sign | (kept + (sig >> (shift - 1) & 1));
-  }
-  return sign;
+  uint64_t bits;
+  return ToDoubleUsual(x, &bits) ? bits : ToDoubleGeneral(x);
 }
 
 uint32_t ToFloatBits(Extended x) {
@@ -166,30 +205,39 @@ uint32_t ToFloatBits(Extended x) {
 
 }  // namespace numerics::ext80
 
+using numerics::Extended;
 using numerics::Load;
 using numerics::Store;
 namespace ext80 = numerics::ext80;
 
 extern "C" {
 
-void nm___I4LD(int n, ExtendedReal *r) { Store(r, ext80::FromInt32(n)); }
-void nm___U4LD(unsigned n, ExtendedReal *r) { Store(r, ext80::FromUint32(n)); }
-void nm___I8LD(const long long *n, ExtendedReal *r) { Store(r, ext80::FromInt64(*n)); }
-void nm___U8LD(const unsigned long long *n, ExtendedReal *r) { Store(r, ext80::FromUint64(*n)); }
-void nm___iFDLD(const double *x, ExtendedReal *r) { Store(r, ext80::FromDouble(*x)); }
-void nm___iFSLD(const float *x, ExtendedReal *r) { Store(r, ext80::FromFloat(*x)); }
+NUMERICS_FLAT void nm___I4LD(int n, ExtendedReal *r) { Store(r, ext80::FromInt32(n)); }
+NUMERICS_FLAT void nm___U4LD(unsigned n, ExtendedReal *r) { Store(r, ext80::FromUint32(n)); }
+NUMERICS_FLAT void nm___I8LD(const long long *n, ExtendedReal *r) { Store(r, ext80::FromInt64(*n)); }
+NUMERICS_FLAT void nm___U8LD(const unsigned long long *n, ExtendedReal *r) { Store(r, ext80::FromUint64(*n)); }
+NUMERICS_FLAT void nm___iFDLD(const double *x, ExtendedReal *r) {
+  const uint64_t bits = numerics::Bits(*x);
+  Extended v;
+  if (__builtin_expect(!ext80::FromDoubleUsual(bits, &v), 0)) return ext80::StoreFromDoubleGeneral(bits, r);
+  Store(r, v);
+}
 
-int nm___LDI4(const ExtendedReal *x) { return ext80::ToInt32(Load(x)); }
-unsigned nm___LDU4(const ExtendedReal *x) { return ext80::ToUint32(Load(x)); }
-unsigned nm___RLDU4(const ExtendedReal *x) { return ext80::ToUint32Rounded(Load(x)); }
-void nm___LDI8(const ExtendedReal *x, long long *r) { *r = ext80::ToInt64(Load(x)); }
+NUMERICS_FLAT void nm___iFSLD(const float *x, ExtendedReal *r) { Store(r, ext80::FromFloat(*x)); }
 
-void nm___iLDFD(const ExtendedReal *x, double *r) {
-  const uint64_t bits = ext80::ToDoubleBits(Load(x));
+NUMERICS_FLAT int nm___LDI4(const ExtendedReal *x) { return ext80::ToInt32(Load(x)); }
+NUMERICS_FLAT unsigned nm___LDU4(const ExtendedReal *x) { return ext80::ToUint32(Load(x)); }
+NUMERICS_FLAT unsigned nm___RLDU4(const ExtendedReal *x) { return ext80::ToUint32Rounded(Load(x)); }
+NUMERICS_FLAT void nm___LDI8(const ExtendedReal *x, long long *r) { *r = ext80::ToInt64(Load(x)); }
+
+NUMERICS_FLAT void nm___iLDFD(const ExtendedReal *x, double *r) {
+  const Extended v = Load(x);
+  uint64_t bits;
+  if (__builtin_expect(!ext80::ToDoubleUsual(v, &bits), 0)) return ext80::StoreToDoubleGeneral(v, r);
   __builtin_memcpy(r, &bits, 8);
 }
 
-void nm___iLDFS(const ExtendedReal *x, float *r) {
+NUMERICS_FLAT void nm___iLDFS(const ExtendedReal *x, float *r) {
   const uint32_t bits = ext80::ToFloatBits(Load(x));
   __builtin_memcpy(r, &bits, 4);
 }

@@ -59,3 +59,7 @@ uint64_t ToDoubleBits(Extended x);
 uint32_t ToFloatBits(Extended x);
 
 }  // namespace numerics::ext80
+
+// On the exported entry points: the value-level core is inlined into each (they are its only callers in
+// their file, and an extra call would be a good part of an operation's time).
+#define NUMERICS_FLAT __attribute__((flatten))

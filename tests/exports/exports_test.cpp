@@ -60,7 +60,7 @@ TEST_P(Exports, NeedsOnlyTheRuntimeAndTheCLibrary) {
   std::set<std::string> allowed = {std::string("libcruntime_") + BuildName(GetParam()) + ".so.1", "libc.so.6"};
 #ifdef NUMERICS_SANITIZED
   for (const auto &n : needed)
-    if (n.rfind("libasan", 0) == 0 || n.rfind("libubsan", 0) == 0) allowed.insert(n);
+    if (n.rfind("libasan", 0) == 0 || n.rfind("libubsan", 0) == 0 || n.rfind("libtsan", 0) == 0) allowed.insert(n);
 #endif
   EXPECT_EQ(needed, allowed);
 }
