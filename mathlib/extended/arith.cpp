@@ -238,7 +238,7 @@ __attribute__((noinline)) Extended MultiplyGeneral(Extended a, Extended b) {
     return MultiplySpecial(a, b);
   const unsigned sign = (a.se ^ b.se) >> 15;
   uint64_t ma = a.sig, mb = b.sig;
-  int xa = static_cast<int>(ea), xb = static_cast<int>(eb);
+  int xa = static_cast<int>(ea | (ea == 0)), xb = static_cast<int>(eb | (eb == 0));  // a denormal has the scale of 1
   if (__builtin_expect(!(ma >> 63), 0)) xa = Normalise(&ma, ea);
   if (__builtin_expect(!(mb >> 63), 0)) xb = Normalise(&mb, eb);
   int e = xa + xb - (kBias - 1);
@@ -259,7 +259,7 @@ __attribute__((noinline)) Extended DivideGeneral(Extended a, Extended b) {
     return DivideSpecial(a, b);
   const unsigned sign = (a.se ^ b.se) >> 15;
   uint64_t ma = a.sig, mb = b.sig;
-  int xa = static_cast<int>(ea), xb = static_cast<int>(eb);
+  int xa = static_cast<int>(ea | (ea == 0)), xb = static_cast<int>(eb | (eb == 0));  // a denormal has the scale of 1
   if (__builtin_expect(!(ma >> 63), 0)) xa = Normalise(&ma, ea);
   if (__builtin_expect(!(mb >> 63), 0)) xb = Normalise(&mb, eb);
   int e = xa - xb + kBias;

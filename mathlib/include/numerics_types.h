@@ -28,6 +28,21 @@ typedef struct ExtendedReal {
   unsigned char bytes[10];
 } ExtendedReal;
 
+/* The 80-bit support routines (__FLDA ... __iLDFS) have the same names and the same calling sequence in
+   both builds: the plain C convention of the target, never regparm.
+
+   The value-level entries ___LDA, ___LDM and ___LDD take each operand as two arguments, its 64-bit
+   significand (unsigned long long) and its sign/exponent word (unsigned; only the low 16 bits count), and
+   return the result as an ExtendedReal by value:
+     ExtendedReal ___LDA(unsigned long long a_sig, unsigned a_se, unsigned long long b_sig, unsigned b_se);
+   x86_64: a_sig in RDI, a_se in ESI, b_sig in RDX, b_se in ECX; the result's significand comes back in
+     RAX and its sign/exponent word in DX. No memory is touched.
+   i386: the caller passes the address of a ten-byte result slot as a hidden first stack argument, then
+     a_sig (two words, low first), a_se, b_sig, b_se on the stack (24 bytes); the entry writes the result
+     to the slot, returns its address in EAX and pops the hidden argument (ret 4); the caller pops the
+     rest. This is the target's ordinary convention for a function returning a structure, so a C
+     declaration like the one above calls it correctly. */
+
 /* A math error code: function index (bits 0-4), one kind bit, substitute-result bits. */
 typedef int MathErrorCode;
 
