@@ -56,11 +56,10 @@ void ScaleOnce(Extended *x, int m) {
   if (a > 8192) a = 8192;
   Extended p{};
   bool have = false;
-  for (int k = 0; a != 0; ++k, a >>= 1) {
-    if (a & 1) {
-      p = have ? ext80::Multiply(p, PowerOfTen(k)) : PowerOfTen(k);
-      have = true;
-    }
+  for (; a != 0; a &= a - 1) {  // the set bits, lowest first
+    const int k = __builtin_ctz(a);
+    p = have ? ext80::Multiply(p, PowerOfTen(k)) : PowerOfTen(k);
+    have = true;
   }
   *x = m > 0 ? ext80::Multiply(*x, p) : ext80::Divide(*x, p);
 }

@@ -127,22 +127,34 @@ DigitScan<Char> ScanDigits(const Char *s, Char *buffer) {
   constexpr int64_t kept_max = kHex ? 16 : 19;
   constexpr int64_t step = kHex ? 4 : 1;  // a dropped digit raises the exponent by this
   DigitScan<Char> r;
+  const unsigned char *table = _IsTable + 1;
+  auto is_digit = [table](Char c) {
+    const auto u = static_cast<std::make_unsigned_t<Char>>(c);
+    if constexpr (sizeof(Char) > 1) {
+      if (u > 255) return false;
+    }
+    return (table[u] & digit_class) != 0;
+  };
+  // One walk: the integer digits, a point, the fraction digits (a second point ends the mantissa).
+  // Zeros before the first significant digit are not kept; the first 32 significant digits are.
   unsigned f = 0;
   int64_t fraction = 0;
-  for (;; ++s) {
-    const Char c = *s;
-    if (c == '.') {
-      if (f & kPointSeen) break;
-      f |= kPointSeen;
-      continue;
-    }
-    if (!(ClassOf(c) & digit_class)) break;
+  int64_t n = 0;
+  auto digit = [&](Char c) {
     f |= kDigitSeen;
-    if (f & kPointSeen) ++fraction;
-    if (r.n == 0 && c == '0') continue;
-    if (r.n < kDigitBuffer) buffer[r.n] = c;
-    ++r.n;
+    if (n == 0 && c == '0') return;
+    if (n < kDigitBuffer) buffer[n] = c;
+    ++n;
+  };
+  for (; is_digit(*s); ++s) digit(*s);
+  if (*s == '.') {
+    f |= kPointSeen;
+    for (++s; is_digit(*s); ++s) {
+      ++fraction;
+      digit(*s);
+    }
   }
+  r.n = n;
   if (!(f & kDigitSeen)) return r;
   r.found = true;
 
@@ -233,8 +245,8 @@ void StoreEnd(Char **end, const Char *position) {
   if (end) *end = const_cast<Char *>(position);
 }
 
-// The scanner over narrow or wide text; Narrow turns the kept digits (n units and a zero) into the
-// narrow digit buffer.
+// The scanner over narrow or wide text; for wide text, Narrow turns the kept digits (n units and a zero)
+// into the narrow digit buffer.
 template <class Char, class Narrow>
 TextScanStatus ScanText(const Char *text, ExtendedReal *out, Char **end, Narrow narrow) {
   unsigned flags;
@@ -254,7 +266,11 @@ TextScanStatus ScanText(const Char *text, ExtendedReal *out, Char **end, Narrow 
   }
   const bool hex = flags & kPrefixHex;
   Char kept[kDigitBuffer + 1];
-  const DigitScan<Char> r = hex ? ScanDigits<true>(s, kept) : ScanDigits<false>(s, kept);
+  char digits[kDigitBuffer];
+  // Narrow text is scanned straight into the digit buffer.
+  Char *into = kept;
+  if constexpr (std::is_same_v<Char, char>) into = digits;
+  const DigitScan<Char> r = hex ? ScanDigits<true>(s, into) : ScanDigits<false>(s, into);
   if (!r.found) {
     // No digit: no number, unless a "0x" prefix was read, whose "0" is the number.
     StoreEnd(end, hex ? s - 1 : text);
@@ -263,9 +279,10 @@ TextScanStatus ScanText(const Char *text, ExtendedReal *out, Char **end, Narrow 
   }
   StoreEnd(end, r.end);
   const int n = static_cast<int>(r.n);
-  kept[n] = 0;
-  char digits[kDigitBuffer];
-  narrow(digits, kept, n);
+  if constexpr (!std::is_same_v<Char, char>) {
+    kept[n] = 0;
+    narrow(digits, kept, n);
+  }
   return Finish(digits, n, r.e, hex, negative, out);
 }
 
@@ -289,10 +306,6 @@ double ToDouble(TextScanStatus status, const ExtendedReal &x) {
   return FromBits(bits);
 }
 
-void NarrowCopy(char *digits, const char *kept, int n) {
-  for (int i = 0; i <= n; ++i) digits[i] = kept[i];
-}
-
 // Only digits (codes below 128) reach this; should the locale's conversion refuse them, they are
 // narrowed directly.
 void NarrowWide(char *digits, const wchar_t *kept, int n) {
@@ -309,7 +322,7 @@ using namespace numerics::numtext;
 extern "C" {
 
 TextScanStatus nm___Strtold(const char *text, ExtendedReal *value, char **end) {
-  return ScanText(text, value, end, NarrowCopy);
+  return ScanText(text, value, end, nullptr);
 }
 
 TextScanStatus nm___wStrtold(const wchar_t *text, ExtendedReal *value, wchar_t **end) {
