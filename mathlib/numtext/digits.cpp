@@ -97,6 +97,25 @@ void EmitEightDigits(uint32_t v, char *out) {
   }
 }
 
+// The chunk: the magnitude's integer part (below 10^8) truncated to an int, and the magnitude less it.
+// The difference is exact (it is the magnitude's own low bits), so taking the integer bits off the
+// significand and normalising what is left gives the very bits the 80-bit subtraction gives, at a
+// fraction of its cost.
+uint32_t TakeIntegerPart(Extended *mag) {
+  const int exponent = static_cast<int>(ext80::ExponentOf(*mag));
+  const int k = exponent - 16382;  // bits of the integer part
+  if (exponent == 0 || k <= 0) return 0;
+  const uint32_t chunk = static_cast<uint32_t>(mag->sig >> (64 - k));
+  const uint64_t rest = mag->sig << k;
+  if (rest == 0) {
+    *mag = Extended{0, 0};
+  } else {
+    const int shift = __builtin_clzll(rest);
+    *mag = Extended{rest << shift, static_cast<uint16_t>(exponent - k - shift)};
+  }
+  return chunk;
+}
+
 int ClampToInt(int64_t v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v); }
 int Count(int64_t v) { return v < 0 ? 0 : ClampToInt(v); }
 
@@ -305,9 +324,9 @@ extern "C" void nm___LDcvt(const ExtendedReal *value, ConversionControl *cc, cha
     g -= 8;
     if (!pending) {
       if (ext80::ExponentOf(mag) == 0) break;
-      chunk = static_cast<uint32_t>(ext80::ToInt32(mag));
-      if (g > 0)
-        mag = ext80::Multiply(ext80::Subtract(mag, ext80::FromInt32(static_cast<int32_t>(chunk))), PowerOfTen(3));
+      Extended rest = mag;
+      chunk = TakeIntegerPart(&rest);
+      if (g > 0) mag = ext80::Multiply(rest, PowerOfTen(3));
     }
     pending = false;
     EmitEightDigits(chunk, digits + 1 + n);
