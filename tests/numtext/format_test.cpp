@@ -265,6 +265,30 @@ struct CvtCase {
   int point, sign;
 };
 
+// The cases through each name of the function and through its wide form.
+template <size_t N>
+void RunCvt(const Library &lib, std::initializer_list<const char *> names, const char *wide,
+            const CvtCase (&cases)[N]) {
+  for (const char *name : names) {
+    auto cvt = lib.Fn<CvtFn>(name);
+    for (const CvtCase &c : cases) {
+      SCOPED_TRACE(std::string(name) + " " + c.digits);
+      int point = 99, sign = 99;
+      EXPECT_STREQ(cvt(c.value, c.count, &point, &sign), c.digits);
+      EXPECT_EQ(point, c.point);
+      EXPECT_EQ(sign, c.sign);
+    }
+  }
+  auto wcvt = lib.Fn<WCvtFn>(wide);
+  for (const CvtCase &c : cases) {
+    SCOPED_TRACE(std::string(wide) + " " + c.digits);
+    int point = 99, sign = 99;
+    EXPECT_EQ(Narrow(wcvt(c.value, c.count, &point, &sign)), c.digits);
+    EXPECT_EQ(point, c.point);
+    EXPECT_EQ(sign, c.sign);
+  }
+}
+
 TEST_P(DigitStrings, Ecvt) {
   const CvtCase cases[] = {
       {1.5, 5, "15000", 1, 0},       {-0.0, 5, "00000", 0, 0},   {123.456, 2, "12", 3, 0},
@@ -276,23 +300,7 @@ TEST_P(DigitStrings, Ecvt) {
       {INFINITY, 5, "inf", 0, 0},     {-NAN, 5, "nan", 0, -1},
       {7.0, -3, "0", 0, 0},           {7.0, INT_MAX, "7", 1, 0},  {-7.0, INT_MIN, "0", 0, 0},
   };
-  for (const char *name : {"ecvt", "__ecvt", "_ecvt"}) {
-    auto ecvt = lib().Fn<CvtFn>(name);
-    for (const CvtCase &c : cases) {
-      SCOPED_TRACE(std::string(name) + " " + c.digits);
-      int point = 99, sign = 99;
-      EXPECT_STREQ(ecvt(c.value, c.count, &point, &sign), c.digits);
-      EXPECT_EQ(point, c.point);
-      EXPECT_EQ(sign, c.sign);
-    }
-  }
-  auto wecvt = lib().Fn<WCvtFn>("_wecvt");
-  for (const CvtCase &c : cases) {
-    int point = 99, sign = 99;
-    EXPECT_EQ(Narrow(wecvt(c.value, c.count, &point, &sign)), c.digits);
-    EXPECT_EQ(point, c.point);
-    EXPECT_EQ(sign, c.sign);
-  }
+  RunCvt(lib(), {"ecvt", "__ecvt", "_ecvt"}, "_wecvt", cases);
 }
 
 TEST_P(DigitStrings, Fcvt) {
@@ -303,22 +311,7 @@ TEST_P(DigitStrings, Fcvt) {
       {NAN, 3, "nan", 0, 0},       {-INFINITY, 3, "inf", 0, -1}, {1e22, INT_MAX, "1", 23, 0},
       {0.5, INT_MIN, "0", 0, 0},
   };
-  for (const char *name : {"fcvt", "__fcvt", "_fcvt"}) {
-    auto fcvt = lib().Fn<CvtFn>(name);
-    for (const CvtCase &c : cases) {
-      SCOPED_TRACE(std::string(name) + " " + c.digits);
-      int point = 99, sign = 99;
-      EXPECT_STREQ(fcvt(c.value, c.count, &point, &sign), c.digits);
-      EXPECT_EQ(point, c.point);
-      EXPECT_EQ(sign, c.sign);
-    }
-  }
-  auto wfcvt = lib().Fn<WCvtFn>("_wfcvt");
-  for (const CvtCase &c : cases) {
-    int point = 99, sign = 99;
-    EXPECT_EQ(Narrow(wfcvt(c.value, c.count, &point, &sign)), c.digits);
-    EXPECT_EQ(point, c.point);
-  }
+  RunCvt(lib(), {"fcvt", "__fcvt", "_fcvt"}, "_wfcvt", cases);
 }
 
 TEST_P(DigitStrings, Gcvt) {

@@ -323,19 +323,25 @@ template <> struct Param<MathHandler> : Value<MathHandler> {
   }
 };
 
+// The comma-separated fields of an argument.
+std::vector<std::string> Fields(const char *t) {
+  std::vector<std::string> f;
+  const std::string s(t);
+  for (size_t p = 0;;) {
+    const size_t comma = s.find(',', p);
+    f.push_back(s.substr(p, comma - p));
+    if (comma == std::string::npos) break;
+    p = comma + 1;
+  }
+  return f;
+}
+
 // A record: "type,first_arg,second_arg,retval" with the name "numcalc".
 template <> struct Param<MathExceptionRecord *> {
   static constexpr Role role = Role::In;
   MathExceptionRecord r{1, "numcalc", 0, 0, 0};
   void Read(const char *t) {
-    std::vector<std::string> f;
-    std::string s(t);
-    for (size_t p = 0;;) {
-      size_t c = s.find(',', p);
-      f.push_back(s.substr(p, c - p));
-      if (c == std::string::npos) break;
-      p = c + 1;
-    }
+    const std::vector<std::string> f = Fields(t);
     if (f.size() != 4) Fail(std::string("a record is type,first_arg,second_arg,retval: '") + t + "'");
     r.type = static_cast<int>(ReadInteger(f[0].c_str(), INT_MIN, INT_MAX));
     r.first_arg = ReadDouble(f[1].c_str());
@@ -354,14 +360,7 @@ template <> struct Param<ConversionControl *> {
   ConversionControl c{};
   const char *buffer = nullptr;
   void Read(const char *t) {
-    std::vector<std::string> f;
-    std::string s(t);
-    for (size_t p = 0;;) {
-      size_t comma = s.find(',', p);
-      f.push_back(s.substr(p, comma - p));
-      if (comma == std::string::npos) break;
-      p = comma + 1;
-    }
+    const std::vector<std::string> f = Fields(t);
     if (f.size() != 5) Fail(std::string("a conversion control is digits,scale,flags,exponent_char,exponent_width: '") + t + "'");
     c.digits = static_cast<int>(ReadInteger(f[0].c_str(), INT_MIN, INT_MAX));
     c.scale = static_cast<int>(ReadInteger(f[1].c_str(), -400, 400));  // the calculator's buffer is 512 bytes
