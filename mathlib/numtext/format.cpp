@@ -80,7 +80,7 @@ wchar_t *nm__wfcvt(double x, int count, int *point, int *sign) {
 }
 
 // %g with `count` significant digits (40 at most), no trailing zeros, at least three exponent digits.
-// The caller's buffer holds max(count, 40) + 10 characters.
+// The caller's buffer holds min(count, 310) + 10 characters (a double has at most 309 integer digits).
 char *nm_gcvt(double x, int count, char *buffer) {
   ExtendedReal v;
   Store(&v, ext80::FromDouble(x));
