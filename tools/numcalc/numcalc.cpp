@@ -188,6 +188,11 @@ std::string Show(const wchar_t *s) {
   return out + "\"";
 }
 std::string Show(wchar_t *s) { return Show(static_cast<const wchar_t *>(s)); }
+// A returned pointer to a value shows the value (the complex intrinsics return their result area).
+template <class T>
+std::string Show(T *p) {
+  return p ? Show(*p) : "(null)";
+}
 
 std::string ShowAddress(const void *p) { return Hex(reinterpret_cast<uintptr_t>(p), 2 * sizeof(void *)); }
 std::string Show(TextToDoubleConverter f) { return ShowAddress(reinterpret_cast<const void *>(f)); }
