@@ -28,7 +28,7 @@ std::string Narrow(const wchar_t *w) {
 
 // One _EFG_Format call: the conversion letter, flags ("#", "+", " "), precision (-1: none), the value as
 // a double or, with `extended`, as an 80-bit long double; gives the text the sign slot, the buffer and the
-// counts stand for, and the spec afterwards.
+// counts stand for (not built when its zero runs are huge), and the PrintSpec afterwards.
 struct Formatted {
   std::string text;
   PrintSpec spec;
