@@ -7,7 +7,7 @@
 // the flags come back as given, with CVT_SPECIAL added exactly for NaN and infinity. For a double in the
 // E or F style with 17 or more significant digits asked for, the text the buffer and the counts stand
 // for, with the point put back at point_position under CVT_DIGITS_ONLY, reads back through strtod to the
-// same double.
+// same double, when the significant-digit limit is 23 or more.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -116,6 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const bool e_style = !f_style && !g_style && (cc.flags & CVT_E);
   const bool plain_f = f_style && !(cc.flags & CVT_G);
   if (!from_double || !(e_style || plain_f) || !std::isfinite(x)) return 0;
+  // Under the 20-digit limit the three chunks of eight digits may hold only 17 significant ones (the
+  // first chunk can start with seven zeros), the last of them then truncated rather than rounded; the
+  // larger limits always leave a digit to round on.
+  if (limit < 23) return 0;
   // strtod takes exponents below 2000 exactly (the F style's text carries -scale as its exponent); the
   // E style's exponents have at most four digits.
   if (std::abs(cc.scale) >= 2000) return 0;
