@@ -51,6 +51,10 @@ double Argument(int i) {
   return std::ldexp(1.0 + fraction, i % 41 - 20) * (i % 3 ? 1 : -1);
 }
 
+// A NaN result as one pattern: the x87 kernels take infinities unchecked, and the sign of the NaN their
+// remainder step makes follows condition codes that earlier x87 instructions left, not the argument.
+uint64_t ResultBits(double r) { return r != r ? 0x7FF8000000000000ull : Bits(r); }
+
 std::vector<Work> Mix(const Library &lib) {
   std::vector<Work> mix;
   // Elementary functions, with their domain and range errors reported through the default handler.
@@ -59,7 +63,7 @@ std::vector<Work> Mix(const Library &lib) {
     mix.push_back({name, [=](int i) {
                      errno = 0;
                      const double r = fn(i % 7 == 0 ? 800.0 * (i % 2 ? 1 : -1) : Argument(i));
-                     return Fingerprint({Bits(r), static_cast<uint64_t>(errno)});
+                     return Fingerprint({ResultBits(r), static_cast<uint64_t>(errno)});
                    }});
   }
   for (const char *name : {"pow", "atan2"}) {
@@ -67,7 +71,7 @@ std::vector<Work> Mix(const Library &lib) {
     mix.push_back({name, [=](int i) {
                      errno = 0;
                      const double r = fn(Argument(i), Argument(i * 7 + 3) / 64);
-                     return Fingerprint({Bits(r), static_cast<uint64_t>(errno)});
+                     return Fingerprint({ResultBits(r), static_cast<uint64_t>(errno)});
                    }});
   }
   auto strtod = lib.Fn<double(const char *, char **)>("strtod");
