@@ -54,17 +54,10 @@ struct ClassTable {
 
 alignas(wchar_t) thread_local char cvt_buffer[CRUNTIME_CVT_BUFFER_SIZE];
 
-uint64_t Bits(double x) {
-  uint64_t b;
-  memcpy(&b, &x, sizeof b);
-  return b;
-}
+// Compiled with -fno-builtin, where memcpy is a real call: the compiler's bit cast costs nothing.
+uint64_t Bits(double x) { return __builtin_bit_cast(uint64_t, x); }
 
-double FromBits(uint64_t b) {
-  double x;
-  memcpy(&x, &b, sizeof x);
-  return x;
-}
+double FromBits(uint64_t b) { return __builtin_bit_cast(double, b); }
 
 }  // namespace
 

@@ -1,0 +1,225 @@
+// Speed of sqrt, exp, log, log10, floor, fmod, frexp, ldexp and fabs: ours on the x87 and the software
+// path (reached through the library's handle), the system's libm on the same arguments (called through
+// a pointer, as ours are), and for the x87 paths a bare noinline sequence of the kernel's own
+// instructions, which bounds what the x87 path can cost.
+//
+//   build/x86_64/bin/bench_elementary
+// Names: <function>/<ours_x87|ours_soft|ours|libm|bare_x87>[/latency]; ours/libm and ours_x87/bare_x87
+// are the ratios of interest. Without /latency the calls are independent (throughput), with it each
+// waits for the one before. floor, fmod, frexp, ldexp and fabs have one path.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "numerics_client.h"
+
+namespace {
+
+using numerics_client::Build;
+using numerics_client::Function;
+using numerics_client::LoadedLibrary;
+
+const LoadedLibrary &Lib() {
+  static const LoadedLibrary *lib = [] {
+    auto *l = new LoadedLibrary(Build::Stk, NUMERICS_LIB_DIR);
+    if (!l->handle()) {
+      std::fprintf(stderr, "%s\n", l->error().c_str());
+      std::exit(1);
+    }
+    return l;
+  }();
+  return *lib;
+}
+
+template <class Sig>
+Function<Sig> Ours(const char *name) {
+  void *address = Lib().Address(name);
+  if (!address) {
+    std::fprintf(stderr, "%s not found\n", name);
+    std::exit(1);
+  }
+  return Function<Sig>(address, false);
+}
+
+void SetX87(bool on) { *static_cast<unsigned char *>(Lib().RuntimeSymbol("__real87")) = on ? 1 : 0; }
+
+constexpr size_t kCount = 1024;  // a power of two
+
+// kCount arguments drawn uniformly from [lo, hi), the same for every contender.
+std::vector<double> Arguments(double lo, double hi, unsigned seed) {
+  std::mt19937_64 gen(seed);
+  std::uniform_real_distribution<double> dist(lo, hi);
+  std::vector<double> v(kCount);
+  for (double &x : v) x = dist(gen);
+  return v;
+}
+
+// Throughput: the calls are independent, so the processor may overlap them.
+template <class F>
+void Run(benchmark::State &state, F f, const std::vector<double> &args) {
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(f(args[i]));
+    i = (i + 1) & (kCount - 1);
+  }
+}
+
+// Latency: each argument's index depends on the previous result (through a mask the compiler cannot
+// see is zero), so one call must finish before the next begins.
+template <class F>
+void RunChained(benchmark::State &state, F f, const std::vector<double> &args) {
+  uint64_t zero = 0;
+  benchmark::DoNotOptimize(zero);
+  size_t i = 0;
+  for (auto _ : state) {
+    const double r = f(args[i]);
+    i = (i + 1 + (__builtin_bit_cast(uint64_t, r) & zero)) & (kCount - 1);
+  }
+}
+
+// Calls through a pointer the compiler cannot see through, so libm is called, never inlined.
+template <class Sig>
+Sig *Opaque(Sig *f) {
+  benchmark::DoNotOptimize(f);
+  return f;
+}
+
+// Bare x87 sequences, the kernels' instructions with no screening, flag or call of ours.
+__attribute__((noinline)) double BareSqrt(double x) {
+  long double v = x;
+  __asm__("fsqrt" : "+t"(v));
+  return static_cast<double>(v);
+}
+
+__attribute__((noinline)) double BareLog(double x) {
+  long double v = x, ln2;
+  __asm__("fldln2" : "=t"(ln2));
+  __asm__("fyl2x" : "+t"(v) : "u"(ln2) : "st(1)");
+  return static_cast<double>(v);
+}
+
+__attribute__((noinline)) double BareLog10(double x) { return BareLog(x) * 0.4342944819032518; }
+
+__attribute__((noinline)) double BareExp(double x) {
+  long double log2e, one, minus_one;
+  __asm__("fldl2e" : "=t"(log2e));
+  __asm__("fld1" : "=t"(one));
+  minus_one = -one;
+  long double y = x * log2e, n = y;
+  uint16_t cw, down;
+  __asm__ volatile("fnstcw %0" : "=m"(cw));
+  down = static_cast<uint16_t>((cw & ~0x0C00) | 0x0400);
+  __asm__ volatile("fldcw %1\n\tfrndint\n\tfldcw %2" : "+t"(n) : "m"(down), "m"(cw));
+  int16_t n16;
+  __asm__ volatile("fists %0" : "=m"(n16) : "t"(n));
+  long double f = y - n;
+  __asm__("fscale" : "+t"(f) : "u"(minus_one));
+  __asm__("f2xm1" : "+t"(f));
+  f += one;
+  f *= f;
+  __asm__("fscale" : "+t"(f) : "u"(n));
+  return static_cast<double>(f);
+}
+
+struct Unary {
+  const char *name;
+  double (*libm)(double);
+  double (*bare)(double);  // null: no x87 path
+  double lo, hi;
+};
+
+void RegisterUnary(const Unary &u, unsigned seed) {
+  const std::vector<double> args = Arguments(u.lo, u.hi, seed);
+  const std::string base = u.name;
+  auto ours = Ours<double(double)>(u.name);
+  for (bool chained : {false, true}) {
+    const std::string mode = chained ? "/latency" : "";
+    auto run = [=](auto f) {
+      return [=](benchmark::State &s) { chained ? RunChained(s, f, args) : Run(s, f, args); };
+    };
+    if (u.bare) {
+      auto x87 = run(ours);
+      auto bare = run(Opaque(u.bare));
+      benchmark::RegisterBenchmark((base + "/ours_x87" + mode).c_str(), [=](benchmark::State &s) {
+        SetX87(true);
+        x87(s);
+      });
+      benchmark::RegisterBenchmark((base + "/ours_soft" + mode).c_str(), [=](benchmark::State &s) {
+        SetX87(false);
+        x87(s);
+        SetX87(true);
+      });
+      benchmark::RegisterBenchmark((base + "/bare_x87" + mode).c_str(), bare);
+    } else {
+      benchmark::RegisterBenchmark((base + "/ours" + mode).c_str(), run(ours));
+    }
+    benchmark::RegisterBenchmark((base + "/libm" + mode).c_str(), run(Opaque(u.libm)));
+  }
+}
+
+void RegisterAll() {
+  const Unary unary[] = {
+      {"exp", ::exp, BareExp, -700.0, 700.0},
+      {"log", ::log, BareLog, 1e-3, 1e6},         {"log10", ::log10, BareLog10, 1e-3, 1e6},
+      {"floor", ::floor, nullptr, -1e6, 1e6},     {"fabs", ::fabs, nullptr, -1e6, 1e6},
+  };
+  unsigned seed = 1;
+  for (const Unary &u : unary) RegisterUnary(u, seed++);
+
+  const std::vector<double> xs = Arguments(-1e6, 1e6, 11), ys = Arguments(0.5, 100.0, 12);
+  auto fmod = Ours<double(double, double)>("fmod");
+  auto frexp = Ours<double(double, int *)>("frexp");
+  auto ldexp = Ours<double(double, int)>("ldexp");
+  std::vector<int> ns(kCount);
+  for (size_t i = 0; i < kCount; ++i) ns[i] = static_cast<int>(i % 200) - 100;
+  auto two = [](auto f, const std::vector<double> &a, const std::vector<double> &b) {
+    return [=](benchmark::State &s) {
+      size_t i = 0;
+      for (auto _ : s) {
+        benchmark::DoNotOptimize(f(a[i], b[i]));
+        i = (i + 1) & (kCount - 1);
+      }
+    };
+  };
+  benchmark::RegisterBenchmark("fmod/ours", two(fmod, xs, ys));
+  benchmark::RegisterBenchmark("fmod/libm", two(Opaque(::fmod), xs, ys));
+  auto with_exponent = [=](auto f) {
+    return [=](benchmark::State &s) {
+      size_t i = 0;
+      int e;
+      for (auto _ : s) {
+        benchmark::DoNotOptimize(f(xs[i], &e));
+        benchmark::DoNotOptimize(e);
+        i = (i + 1) & (kCount - 1);
+      }
+    };
+  };
+  benchmark::RegisterBenchmark("frexp/ours", with_exponent(frexp));
+  benchmark::RegisterBenchmark("frexp/libm", with_exponent(Opaque(::frexp)));
+  auto with_scale = [=](auto f) {
+    return [=](benchmark::State &s) {
+      size_t i = 0;
+      for (auto _ : s) {
+        benchmark::DoNotOptimize(f(xs[i], ns[i]));
+        i = (i + 1) & (kCount - 1);
+      }
+    };
+  };
+  benchmark::RegisterBenchmark("ldexp/ours", with_scale(ldexp));
+  benchmark::RegisterBenchmark("ldexp/libm", with_scale(Opaque(::ldexp)));
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  RegisterAll();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
