@@ -82,9 +82,9 @@ double __trig_soft(double x, int operation) {
   numerics::Frexp(x, &e1);
   if (e1 >= kTotalLossExponent) return nm___math1err(kFunction[operation] | M_TLOSS | V_ZERO, &x);
 
-  int quotient_bits;
-  double r;
-  __fprem_(x, kModulus, &quotient_bits, &r);
+  int quotient_bits = 0;
+  double r = x;
+  if (!(numerics::Fabs(x) < kModulus)) __fprem_(x, kModulus, &quotient_bits, &r);
   unsigned q = static_cast<unsigned>(quotient_bits) & 7;  // n mod 8, two's complement
   if (operation == kCosine) q = (q + 2) & 7;
   if (q & 1) r = kModulus - r;

@@ -1,0 +1,316 @@
+// The character source and the tokenizer (see context.h).
+#include "context.h"
+
+#include <ctype.h>
+#include <limits.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "diagnostics.h"
+#include "file.h"
+#include "memory.h"
+#include "platform.h"
+#include "tail.h"
+
+namespace {
+
+constexpr const char *kSource = "..\\..\\c\\context";
+constexpr int kMaxDepth = 8;
+constexpr int kAppendStep = 64;
+
+// The current source. On the command line and in a variable, position is an offset into text
+// (which may run past its length); in a file, the file keeps the position.
+struct InputContext {
+  int mode;
+  FILE *file;
+  long position;
+  const char *text;
+  long length;
+  long mark;  // -1: none
+};
+
+constexpr InputContext kClosed = {0, nullptr, 0, nullptr, 0, -1};
+
+InputContext g_context = kClosed;
+bool g_open = false;
+InputContext g_saved[kMaxDepth];
+bool g_saved_open[kMaxDepth];
+int g_depth = 0;
+
+void RequireOpen(int line) {
+  if (!g_open) InternalError(line, kSource);
+}
+
+void RequireClosed(int line) {
+  if (g_open) InternalError(line, kSource);
+}
+
+void OpenText(int mode, const char *text) {
+  g_context = kClosed;
+  g_context.mode = mode;
+  g_context.text = text;
+  g_context.length = static_cast<long>(strlen(text));
+  g_open = true;
+}
+
+bool IsBlank(int c) { return c != 0 && isspace(c); }
+
+}  // namespace
+
+int OpenCmdLineContext() {
+  RequireClosed(84);
+  OpenText(CONTEXT_CMDLINE, CopyCommandLineTail());
+  return 0;
+}
+
+int OpenEnvContext(const char *name) {
+  RequireClosed(106);
+  const char *value = PlatformGetEnv(name);
+  if (value == nullptr) return 1;
+  OpenText(CONTEXT_ENVIRONMENT, value);
+  return 0;
+}
+
+int OpenFileContext(const char *path) {
+  RequireClosed(126);
+  FILE *file = fopen(path, "r");
+  if (file == nullptr) return 1;
+  g_context = kClosed;
+  g_context.mode = CONTEXT_FILE;
+  g_context.file = file;
+  g_open = true;
+  return 0;
+}
+
+void CloseContext() {
+  if (g_open) {
+    switch (g_context.mode) {
+      case CONTEXT_CMDLINE:
+        FreeMem(const_cast<char *>(g_context.text));
+        break;
+      case CONTEXT_ENVIRONMENT:
+        break;
+      case CONTEXT_FILE:
+        fclose(g_context.file);
+        break;
+      default:
+        InternalError(154, kSource);
+    }
+  }
+  g_context = kClosed;
+  g_open = false;
+}
+
+void PushContext() {
+  if (g_depth == kMaxDepth) FatalError("Too many levels of context indirection.");
+  g_saved_open[g_depth] = g_open;
+  g_saved[g_depth++] = g_context;
+  g_context = kClosed;
+  g_open = false;
+}
+
+void PopContext() {
+  if (g_depth == 0) InternalError(188, kSource);
+  CloseContext();
+  g_context = g_saved[--g_depth];
+  // A context that was closed when it was pushed comes back closed: marking it open would leave
+  // a source of no mode on which every operation, closing included, is an internal error.
+  g_open = g_saved_open[g_depth];
+}
+
+int GetChar() {
+  RequireOpen(204);
+  switch (g_context.mode) {
+    case CONTEXT_CMDLINE:
+    case CONTEXT_ENVIRONMENT: {
+      long at = g_context.position;
+      if (at < LONG_MAX) ++g_context.position;
+      return at < g_context.length ? static_cast<unsigned char>(g_context.text[at]) : 0;
+    }
+    case CONTEXT_FILE: {
+      int c = fgetc(g_context.file);
+      return c == EOF ? 0 : c;
+    }
+    default:
+      InternalError(221, kSource);
+  }
+}
+
+void UngetChar() {
+  RequireOpen(233);
+  SetPosition(GetPosition() - 1);
+}
+
+long MarkPosition() {
+  RequireOpen(245);
+  g_context.mark = GetPosition();
+  return g_context.mark;
+}
+
+void GotoMark() {
+  RequireOpen(257);
+  if (g_context.mark == -1) InternalError(258, kSource);
+  SetPosition(g_context.mark);
+}
+
+long GetPosition() {
+  RequireOpen(269);
+  switch (g_context.mode) {
+    case CONTEXT_CMDLINE:
+    case CONTEXT_ENVIRONMENT:
+      return g_context.position;
+    case CONTEXT_FILE:
+      return ftell(g_context.file);
+    default:
+      InternalError(280, kSource);
+  }
+}
+
+void SetPosition(long offset) {
+  RequireOpen(292);
+  if (offset < 0) InternalError(293, kSource);
+  switch (g_context.mode) {
+    case CONTEXT_CMDLINE:
+    case CONTEXT_ENVIRONMENT:
+      g_context.position = offset;
+      break;
+    case CONTEXT_FILE:
+      fseek(g_context.file, offset, SEEK_SET);
+      break;
+    default:
+      InternalError(304, kSource);
+  }
+}
+
+void SkipBlanks() {
+  int c;
+  do {
+    c = GetChar();
+  } while (IsBlank(c));
+  if (c != 0) UngetChar();
+}
+
+int MatchChar(int ch) {
+  if (GetChar() == ch) return 1;
+  UngetChar();
+  return 0;
+}
+
+int MatchCharNoCase(int ch) {
+  if (tolower(GetChar()) == tolower(ch)) return 1;
+  UngetChar();
+  return 0;
+}
+
+char *ReadWord() {
+  int c = GetChar();
+  if (c == 0) return nullptr;
+  UngetChar();
+  if (IsBlank(c)) return nullptr;
+
+  char *word = nullptr;
+  int capacity = 0;
+  int length = 0;
+  auto append = [&](int ch) { word = AppendChar(word, &capacity, length++, ch); };
+  bool in_quotes = false;
+  bool pending_backslash = false;
+  for (;;) {
+    c = GetChar();
+    if (c == 0 || (IsBlank(c) && !in_quotes)) break;
+    if (c == '"') {
+      if (in_quotes && pending_backslash) {
+        pending_backslash = false;
+      } else {
+        in_quotes = !in_quotes;
+      }
+      append(c);
+    } else if (c == '\\') {
+      if (!in_quotes) {
+        append(c);
+      } else if (!pending_backslash) {
+        pending_backslash = true;
+      } else {
+        append('\\');
+        pending_backslash = false;
+        if (GetChar() == '"') append('\\');
+        UngetChar();
+      }
+    } else {
+      if (pending_backslash) {
+        append('\\');
+        pending_backslash = false;
+      }
+      append(c);
+    }
+  }
+  if (pending_backslash) append('\\');
+  if (c != 0) UngetChar();
+  return word;
+}
+
+char *ReadQuotedWord() {
+  char *word = ReadWord();
+  if (word == nullptr) return nullptr;
+  char *quoted = QuoteIfNeeded(word, '"');
+  FreeMem(word);
+  return quoted;
+}
+
+char *ReadUnquotedWord() {
+  char *word = ReadWord();
+  if (word == nullptr) return nullptr;
+  char *stripped = StripQuotes(word);
+  FreeMem(word);
+  return stripped;
+}
+
+int ReadNumber(int *value) {
+  // "0x" or "0X" and a hex digit: base 16 from that digit. Otherwise base 10 from the start.
+  unsigned base = 10;
+  int read = 1;
+  if (GetChar() == '0') {
+    read = 2;
+    int x = GetChar();
+    if (x == 'x' || x == 'X') {
+      read = 3;
+      if (isxdigit(GetChar())) {
+        base = 16;
+        read = 1;
+      }
+    }
+  }
+  while (read-- > 0) UngetChar();
+
+  // Unsigned arithmetic wraps instead of overflowing; the value is the low 32 bits.
+  unsigned accumulated = 0;
+  bool any = false;
+  for (;;) {
+    int c = GetChar();
+    unsigned digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (base == 16 && isxdigit(c)) {
+      digit = tolower(c) - 'a' + 10;
+    } else {
+      UngetChar();
+      break;
+    }
+    accumulated = accumulated * base + digit;
+    any = true;
+  }
+  if (!any) return 0;
+  *value = static_cast<int>(accumulated);
+  return 1;
+}
+
+char *AppendChar(char *buffer, int *capacity, int position, int ch) {
+  int needed = *capacity;
+  while (position + 1 >= needed) needed += kAppendStep;
+  if (needed != *capacity) {
+    buffer = static_cast<char *>(ReallocMem(buffer, needed));
+    *capacity = needed;
+  }
+  buffer[position] = static_cast<char>(ch);
+  buffer[position + 1] = '\0';
+  return buffer;
+}

@@ -1,0 +1,256 @@
+// Sine, cosine and tangent on both paths and builds. The software path's expected bits follow its
+// operation order (reduction by the double pi/4, truncated series); the x87 path's are the kernels'
+// results, within one unit of the true values for the arguments below 1e5. Loss-of-significance
+// reports, the tangent's poles and the single-precision forms.
+#include <cerrno>
+#include <cmath>
+
+#include "elementary_cases.h"
+
+namespace numerics_test {
+namespace {
+
+constexpr uint64_t kInf = 0x7FF0000000000000, kNegInf = 0xFFF0000000000000, kQNaN = 0x7FF8000000000000;
+constexpr uint64_t kTwiceModulus = 0x3FF921FB54442D18;  // twice the software path's pi/4: 1.5707963267948966
+
+// A row for both paths; `name` is the C function and the row runs for its IF@D form too.
+struct TrigCase {
+  const char *name;
+  uint64_t x, x87, soft;
+  int error = 0;
+  const char *message = "";
+};
+
+std::string DoubleForm(const char *name) {
+  std::string upper = name;
+  for (char &c : upper) c = static_cast<char>(c - 'a' + 'A');
+  return "IF@D" + upper;
+}
+
+void RunTrigCases(const Library &lib, Path path, std::initializer_list<TrigCase> cases) {
+  for (const TrigCase &c : cases) {
+    const uint64_t expected = path == Path::X87 ? c.x87 : c.soft;
+    const std::string forms[] = {c.name, DoubleForm(c.name)};
+    for (const std::string &name : forms) {
+      const DoubleCase one[] = {{name.c_str(), c.x, expected, c.error, c.message}};
+      RunDoubleCases(lib, one);
+    }
+  }
+}
+
+class Trig : public PathTest {};
+
+TEST_P(Trig, ZerosAndTinyArguments) {
+  RunTrigCases(lib(), path(), {
+      {"sin", 0x0000000000000000, 0x0000000000000000, 0x0000000000000000},
+      {"cos", 0x0000000000000000, 0x3FF0000000000000, 0x3FF0000000000000},
+      {"tan", 0x0000000000000000, 0x0000000000000000, 0x0000000000000000},
+      {"sin", 0x8000000000000000, 0x8000000000000000, 0x8000000000000000},
+      {"cos", 0x8000000000000000, 0x3FF0000000000000, 0x3FF0000000000000},
+      {"tan", 0x8000000000000000, 0x8000000000000000, 0x8000000000000000},
+      // 1e-9: below 2^-27 the software path takes sin r = r and cos r = 1 exactly.
+      {"sin", 0x3E112E0BE826D695, 0x3E112E0BE826D695, 0x3E112E0BE826D695},
+      {"cos", 0x3E112E0BE826D695, 0x3FF0000000000000, 0x3FF0000000000000},
+      {"tan", 0x3E112E0BE826D695, 0x3E112E0BE826D695, 0x3E112E0BE826D695},
+      {"sin", 0xBE112E0BE826D695, 0xBE112E0BE826D695, 0xBE112E0BE826D695},
+      {"cos", 0xBE112E0BE826D695, 0x3FF0000000000000, 0x3FF0000000000000},
+      // The smallest denormal: its upper half is zero, so frexp counts it as zero and the full series runs.
+      {"sin", 0x0000000000000001, 0x0000000000000001, 0x0000000000000001},
+      {"cos", 0x0000000000000001, 0x3FF0000000000000, 0x3FF0000000000000},
+      {"tan", 0x0000000000000001, 0x0000000000000001, 0x0000000000000001},
+  });
+}
+
+// Every octant, both signs, series of every length. The software path's negative arguments in odd
+// octants evaluate the series beyond pi/4 and may differ from the positive ones in the last bits.
+TEST_P(Trig, ValuesAcrossTheOctants) {
+  RunTrigCases(lib(), path(), {
+      {"sin", 0x3FE0000000000000, 0x3FDEAEE8744B05F0, 0x3FDEAEE8744B05F0},  // 0.5
+      {"cos", 0x3FE0000000000000, 0x3FEC1528065B7D50, 0x3FEC1528065B7D50},
+      {"tan", 0x3FE0000000000000, 0x3FE17B4F5BF3474A, 0x3FE17B4F5BF3474A},
+      {"sin", 0x3FF0000000000000, 0x3FEAED548F090CEE, 0x3FEAED548F090CEE},  // 1
+      {"cos", 0x3FF0000000000000, 0x3FE14A280FB5068C, 0x3FE14A280FB5068B},
+      {"tan", 0x3FF0000000000000, 0x3FF8EB245CBEE3A6, 0x3FF8EB245CBEE3A7},
+      {"sin", 0xBFF0000000000000, 0xBFEAED548F090CEE, 0xBFEAED548F090CEE},  // -1
+      {"cos", 0xBFF0000000000000, 0x3FE14A280FB5068C, 0x3FE14A280FB5068D},
+      {"tan", 0xBFF0000000000000, 0xBFF8EB245CBEE3A6, 0xBFF8EB245CBEE3A4},
+      {"sin", 0x4000000000000000, 0x3FED18F6EAD1B446, 0x3FED18F6EAD1B446},  // 2
+      {"cos", 0x4000000000000000, 0xBFDAA22657537205, 0xBFDAA22657537205},
+      {"tan", 0x4000000000000000, 0xC0017AF62E0950F8, 0xC0017AF62E0950F8},
+      {"sin", 0xC004000000000000, 0xBFE326AF0DCFCAB1, 0xBFE326AF0DCFCAB0},  // -2.5
+      {"cos", 0xC004000000000000, 0xBFE9A2F7EF858B7D, 0xBFE9A2F7EF858B7E},
+      {"tan", 0xC004000000000000, 0x3FE7E79B4E00BB15, 0x3FE7E79B4E00BB13},
+      {"sin", 0x4008000000000000, 0x3FC210386DB6D55B, 0x3FC210386DB6D557},  // 3
+      {"cos", 0x4008000000000000, 0xBFEFAE04BE85E5D2, 0xBFEFAE04BE85E5D3},
+      {"tan", 0x4008000000000000, 0xBFC23EF71254B86F, 0xBFC23EF71254B86A},
+      {"sin", 0x4024000000000000, 0xBFE1689EF5F34F52, 0xBFE1689EF5F34F55},  // 10
+      {"cos", 0x4024000000000000, 0xBFEAD9AC890C6B1F, 0xBFEAD9AC890C6B1D},
+      {"tan", 0x4024000000000000, 0x3FE4BF5F34BE3782, 0x3FE4BF5F34BE3787},
+      {"sin", 0xC024000000000000, 0x3FE1689EF5F34F52, 0x3FE1689EF5F34F55},  // -10
+      {"cos", 0xC024000000000000, 0xBFEAD9AC890C6B1F, 0xBFEAD9AC890C6B1D},
+      {"tan", 0xC024000000000000, 0xBFE4BF5F34BE3782, 0xBFE4BF5F34BE3787},
+      // 100 and -123456.789: the double modulus's error grows with the quotient.
+      {"sin", 0x4059000000000000, 0xBFE03425B78C4DB8, 0xBFE03425B78C4D99},
+      {"cos", 0x4059000000000000, 0x3FEB981DBF665FDF, 0x3FEB981DBF665FF2},
+      {"tan", 0x4059000000000000, 0xBFE2CA74D62B5D38, 0xBFE2CA74D62B5D07},
+      {"sin", 0xC0FE240C9FBE76C9, 0x3FEFF50E60AB53FA, 0x3FEFF50E60AB4B39},
+      {"cos", 0xC0FE240C9FBE76C9, 0x3FAA74D27C41B10E, 0x3FAA74D27C4C43C6},
+      {"tan", 0xC0FE240C9FBE76C9, 0x403353A85FE8D7A5, 0x403353A85FE1190D},
+      // Twice the modulus: r = 0 in octant 2.
+      {"sin", 0x3FF921FB54442D18, 0x3FF0000000000000, 0x3FF0000000000000},
+      {"cos", 0x3FF921FB54442D18, 0x3C91A80000000000, 0x8000000000000000},
+  });
+}
+
+// Software path: |x| >= 2^31 (and every infinity or NaN) is a total loss with 0.0; 2^27 <= |x| < 2^31 a
+// partial loss with the computed value. The x87 path reduces any finite argument and reports nothing.
+TEST_P(Trig, LossOfSignificance) {
+  RunTrigCases(lib(), path(), {
+      {"sin", 0x419FFFFFFC000000, 0xBFEE977F5248BABF, 0xBFEE977F531BC98E},  // 2^27 - 1: no report
+      {"cos", 0x419FFFFFFC000000, 0xBFD2C6E02793968F, 0xBFD2C6E02234247B},
+      {"tan", 0x419FFFFFFC000000, 0x400A11519A3B8D84, 0x400A1151A264E8F6},
+  });
+  const bool soft = path() == Path::Soft;
+  const int partial = soft ? ERANGE : 0, total = soft ? ERANGE : 0;
+  auto message = [soft](const char *kind, const char *name) {
+    return soft ? std::string(kind) + " in " + name + "\n" : std::string();
+  };
+  const struct {
+    const char *name;
+    uint64_t x, x87, soft;
+    bool total;
+  } cases[] = {
+      {"sin", 0x41A0000000000000, 0xBFE86DCC9BABE159, 0xBFE86DCC99DB376E, false},  // 2^27
+      {"cos", 0x41A0000000000000, 0x3FE4AB6511A79A0A, 0x3FE4AB6513CCC76B, false},
+      {"tan", 0x41A0000000000000, 0xBFF2E8FC1AF877EA, 0xBFF2E8FC179A58FF, false},
+      {"sin", 0x41D0000000000000, 0xBFE3C12353746746, 0xBFE3C12341C4DEC7, false},  // 2^30
+      {"cos", 0x41D0000000000000, 0x3FE92CB46A908CDB, 0x3FE92CB478714A3F, false},
+      {"tan", 0x41D0000000000000, 0xBFE91C3C12736BCB, 0xBFE91C3BEE20B7D6, false},
+      {"sin", 0x41DFFFFFFFC00000, 0xBFE7328434125947, 0xBFE73284530AEAE8, false},  // 2^31 - 1
+      {"sin", 0x41E0000000000000, 0xBFEF14F913EACE87, 0x0000000000000000, true},   // 2^31
+      {"cos", 0x41E0000000000000, 0x3FCE70C2D500CEB3, 0x0000000000000000, true},
+      {"tan", 0x41E0000000000000, 0xC010564FF9A20977, 0x0000000000000000, true},
+      {"sin", 0xC1E0000000000000, 0x3FEF14F913EACE87, 0x0000000000000000, true},   // -2^31
+      {"sin", 0x4480F0CF064DD592, 0x3FDD9B73BA325F82, 0x0000000000000000, true},   // 1e22
+      {"cos", 0x4480F0CF064DD592, 0xBFEC5EB3B785C369, 0x0000000000000000, true},
+      {"sin", kInf, kAnyNaN, 0x0000000000000000, true},
+      {"cos", kNegInf, kAnyNaN, 0x0000000000000000, true},
+      {"tan", kQNaN, kAnyNaN, 0x0000000000000000, true},
+  };
+  for (const auto &c : cases) {
+    const std::string text = message(c.total ? "Total loss of significance" : "Partial loss of significance", c.name);
+    for (const std::string &name : {std::string(c.name), DoubleForm(c.name)}) {
+      const DoubleCase one[] = {{name.c_str(), c.x, soft ? c.soft : c.x87, c.total ? total : partial, text.c_str()}};
+      RunDoubleCases(lib(), one);
+    }
+  }
+}
+
+// Software path: a denominator of +0.0 or -0.0 is a pole: ERANGE and +-HUGE_VAL by the numerator's sign,
+// with no report to the handler. The x87 path divides by the 64-bit pi/2's small difference.
+TEST_P(Trig, TangentPoles) {
+  RunTrigCases(lib(), path(), {
+      {"tan", kTwiceModulus, 0x434CFF8C01CFF8C0, kInf, path() == Path::Soft ? ERANGE : 0},
+      {"tan", 0xBFF921FB54442D18, 0xC34CFF8C01CFF8C0, kNegInf, path() == Path::Soft ? ERANGE : 0},
+      {"tan", 0x4012D97C7F3321D2, 0x4333550801355080, kNegInf, path() == Path::Soft ? ERANGE : 0},  // 6 * pi/4
+  });
+}
+
+int handler_calls;
+MathExceptionRecord last_record;
+int Accept(MathExceptionRecord *r) {
+  ++handler_calls;
+  last_record = *r;
+  return 1;
+}
+
+class TrigHandler : public Trig {
+ protected:
+  TrigHandler() {
+    handler_calls = 0;
+    lib().Fn<void(MathHandler)>("_set_matherr")(&Accept);
+  }
+  ~TrigHandler() override { lib().Fn<void(MathHandler)>("_set_matherr")(nullptr); }
+};
+
+TEST_P(TrigHandler, PoleSetsErrnoWithoutCallingTheHandler) {
+  auto tan = lib().Fn<double(double)>("tan");
+  double r = 0;
+  const Outcome o = Observe([&] { r = tan(Double(0x4012D97C7F3321D2)); });
+  EXPECT_EQ(handler_calls, 0);
+  if (path() == Path::Soft) {
+    EXPECT_EQ(Hex(Bits(r)), Hex(kNegInf));
+    EXPECT_EQ(o.error, ERANGE);
+  } else {
+    EXPECT_EQ(o.error, 0);
+  }
+  EXPECT_EQ(o.message, "");
+}
+
+// The records the software path hands to the handler: PLOSS with (x, computed result), TLOSS with x.
+TEST_P(TrigHandler, LossReportsReachTheHandler) {
+  if (path() == Path::X87) GTEST_SKIP() << "the x87 path reports nothing";
+  auto sin = lib().Fn<double(double)>("sin");
+  const Outcome o = Observe([&] { EXPECT_EQ(Hex(Bits(sin(1073741824.0))), Hex(0xBFE3C12341C4DEC7)); });
+  EXPECT_EQ(o.message, "");
+  EXPECT_EQ(o.error, 0);
+  ASSERT_EQ(handler_calls, 1);
+  EXPECT_EQ(last_record.type, PLOSS);
+  EXPECT_STREQ(last_record.name, "sin");
+  EXPECT_EQ(last_record.first_arg, 1073741824.0);
+  EXPECT_EQ(Hex(Bits(last_record.second_arg)), Hex(0xBFE3C12341C4DEC7));
+  EXPECT_EQ(Hex(Bits(last_record.retval)), Hex(0xBFE3C12341C4DEC7));
+
+  lib().Fn<double(double)>("cos")(-3e9);
+  ASSERT_EQ(handler_calls, 2);
+  EXPECT_EQ(last_record.type, TLOSS);
+  EXPECT_STREQ(last_record.name, "cos");
+  EXPECT_EQ(last_record.first_arg, -3e9);
+  EXPECT_EQ(last_record.second_arg, -3e9);
+  EXPECT_EQ(Hex(Bits(last_record.retval)), Hex(0));
+}
+
+// Even and odd: a wrong octant for negative quotients would give errors of order one. The software path
+// evaluates negative arguments in odd octants beyond pi/4, where its series are good to about 1e-12.
+TEST_P(Trig, CosineIsEvenAndSineOdd) {
+  auto sin = lib().Fn<double(double)>("sin");
+  auto cos = lib().Fn<double(double)>("cos");
+  const double tolerance = path() == Path::Soft ? 1e-12 : 0;
+  for (double x = 0.0123; x < 100; x += 0.0917) {
+    EXPECT_NEAR(sin(-x), -sin(x), tolerance) << x;
+    EXPECT_NEAR(cos(-x), cos(x), tolerance) << x;
+  }
+}
+
+// The single-precision forms widen, call the double worker and round its result to float once; they
+// report under the double function's name.
+TEST_P(Trig, SinglePrecisionForms) {
+  const bool soft = path() == Path::Soft;
+  const struct {
+    const char *name;
+    float x;
+    uint32_t expected;
+    int error;
+    const char *message;
+  } cases[] = {
+      {"IF@SIN", 1.0f, 0x3F576AA4, 0, ""},
+      {"IF@COS", 1.0f, 0x3F0A5140, 0, ""},
+      {"IF@TAN", 1.0f, 0x3FC75923, 0, ""},
+      {"IF@SIN", -2.5f, 0xBF193578, 0, ""},
+      {"IF@SIN", 3e9f, soft ? 0u : 0x3F7CAC5Au, soft ? ERANGE : 0, soft ? "Total loss of significance in sin\n" : ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "(" + std::to_string(c.x) + ")");
+    float result = 0;
+    const Outcome o = Observe([&] { result = lib().Fn<float(float)>(c.name)(c.x); });
+    EXPECT_EQ(Hex(Bits(result)), Hex(c.expected));
+    EXPECT_EQ(o.error, c.error);
+    EXPECT_EQ(o.message, c.message);
+  }
+}
+
+NUMERICS_INSTANTIATE_PATHS(Trig);
+NUMERICS_INSTANTIATE_PATHS(TrigHandler);
+
+}  // namespace
+}  // namespace numerics_test

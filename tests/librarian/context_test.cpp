@@ -1,0 +1,291 @@
+// The character source (command line, environment variable, file; the context stack) and the
+// tokenizer on it.
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "context.h"
+#include "librarian_test.h"
+#include "memory.h"
+
+namespace librarian_test {
+namespace {
+
+constexpr const char *kSource = "..\\..\\c\\context";
+
+class Context : public LibrarianTest {
+ protected:
+  void TearDown() override { CloseContext(); }
+
+  // Opens an environment context on text.
+  static void Open(const char *text) {
+    FakePlatform().environment = {{"TEXT", text}};
+    ASSERT_EQ(OpenEnvContext("TEXT"), 0);
+  }
+  // The characters up to the end (not consumed past it).
+  static std::string Rest() {
+    std::string out;
+    for (int c; (c = GetChar()) != 0;) out += static_cast<char>(c);
+    UngetChar();
+    return out;
+  }
+  static std::string Take(char *word) {
+    std::string out = word != nullptr ? word : "<null>";
+    FreeMem(word);
+    return out;
+  }
+};
+
+TEST_F(Context, CommandLineContextReadsACopyOfTheTail) {
+  FakePlatform().command_line = "\"my lib\"  -list \xe9 ";
+  EXPECT_EQ(OpenCmdLineContext(), 0);
+  EXPECT_EQ(GetChar(), '-');
+  FakePlatform().command_line = "changed";  // the context holds its own copy
+  EXPECT_EQ(Rest(), "list \xe9 ");
+  CloseContext();  // frees the copy (ASan checks)
+}
+
+TEST_F(Context, ReadingPastTheEndKeepsGivingZero) {
+  Open("ab");
+  EXPECT_EQ(GetChar(), 'a');
+  EXPECT_EQ(GetChar(), 'b');
+  EXPECT_EQ(GetChar(), 0);
+  EXPECT_EQ(GetPosition(), 3);  // the position moves on past the end
+  UngetChar();
+  EXPECT_EQ(GetPosition(), 2);  // back at the end
+  EXPECT_EQ(GetChar(), 0);
+  EXPECT_EQ(GetChar(), 0);
+  SetPosition(1);
+  EXPECT_EQ(GetChar(), 'b');
+  SetPosition(100);
+  EXPECT_EQ(GetChar(), 0);
+}
+
+TEST_F(Context, BytesAboveSevenBitsComeBackUnsigned) {
+  Open("\xff\x80");
+  EXPECT_EQ(GetChar(), 0xFF);
+  EXPECT_EQ(GetChar(), 0x80);
+}
+
+TEST_F(Context, MarkAndGotoMark) {
+  Open("abcdef");
+  GetChar();
+  GetChar();
+  EXPECT_EQ(MarkPosition(), 2);
+  GetChar();
+  GetChar();
+  GotoMark();
+  EXPECT_EQ(GetChar(), 'c');
+}
+
+TEST_F(Context, MissingVariableOrFileOpensNothing) {
+  EXPECT_EQ(OpenEnvContext("NOT_SET"), 1);
+  EXPECT_EQ(OpenFileContext("/nonexistent/librarian/options.txt"), 1);
+  Open("x");  // nothing was open, so this is allowed
+  EXPECT_EQ(GetChar(), 'x');
+}
+
+TEST_F(Context, EnvironmentNameIsMatchedWithoutRegardToCase) {
+  FakePlatform().environment = {{"Lib_Options", "/q"}};
+  EXPECT_EQ(OpenEnvContext("LIB_OPTIONS"), 0);
+  EXPECT_EQ(Rest(), "/q");
+}
+
+TEST_F(Context, FileContextReadsSeeksAndEnds) {
+  char path[] = "/tmp/librarian-context-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "ab\ncd", 5), 5);
+  close(fd);
+
+  EXPECT_EQ(OpenFileContext(path), 0);
+  EXPECT_EQ(GetChar(), 'a');
+  EXPECT_EQ(MarkPosition(), 1);
+  EXPECT_EQ(Rest(), "b\ncd");
+  EXPECT_EQ(GetPosition(), 4);  // UngetChar after the end steps back onto the last character
+  EXPECT_EQ(GetChar(), 'd');
+  EXPECT_EQ(GetChar(), 0);
+  GotoMark();
+  EXPECT_EQ(GetChar(), 'b');
+  SetPosition(3);
+  EXPECT_EQ(GetChar(), 'c');
+  CloseContext();
+  unlink(path);
+}
+
+TEST_F(Context, PushSavesTheContextAndPopRestoresIt) {
+  FakePlatform().environment = {{"OUTER", "abc"}, {"INNER", "xyz"}};
+  EXPECT_EQ(OpenEnvContext("OUTER"), 0);
+  EXPECT_EQ(GetChar(), 'a');
+  PushContext();
+  EXPECT_EQ(OpenEnvContext("INNER"), 0);  // the pushed context is no longer open
+  EXPECT_EQ(GetChar(), 'x');
+  PopContext();
+  EXPECT_EQ(GetChar(), 'b');
+}
+
+TEST_F(Context, EightLevelsOfNestingAndNoMore) {
+  FakePlatform().environment = {{"TEXT", "abcdefghij"}};
+  for (int i = 0; i < 8; ++i) {
+    ASSERT_EQ(OpenEnvContext("TEXT"), 0);
+    for (int skip = 0; skip < i; ++skip) GetChar();
+    PushContext();
+  }
+  EXPECT_FATAL_ERROR(PushContext(), "Too many levels of context indirection.");
+  for (int i = 7; i >= 0; --i) {
+    PopContext();
+    EXPECT_EQ(GetChar(), 'a' + i);  // each level comes back where it was
+  }
+  EXPECT_INTERNAL_ERROR(PopContext(), 188, kSource);
+}
+
+TEST_F(Context, ClosedContextComesBackClosed) {
+  PushContext();
+  PopContext();
+  EXPECT_INTERNAL_ERROR(GetChar(), 204, kSource);
+  Open("x");  // allowed: nothing is open
+  PushContext();
+  PushContext();  // a closed one on top of the open one
+  PopContext();
+  EXPECT_INTERNAL_ERROR(GetChar(), 204, kSource);
+  PopContext();
+  EXPECT_EQ(GetChar(), 'x');
+}
+
+TEST_F(Context, OperationsOnAClosedContextAreInternalErrors) {
+  EXPECT_INTERNAL_ERROR(GetChar(), 204, kSource);
+  EXPECT_INTERNAL_ERROR(UngetChar(), 233, kSource);
+  EXPECT_INTERNAL_ERROR(MarkPosition(), 245, kSource);
+  EXPECT_INTERNAL_ERROR(GotoMark(), 257, kSource);
+  EXPECT_INTERNAL_ERROR(GetPosition(), 269, kSource);
+  EXPECT_INTERNAL_ERROR(SetPosition(0), 292, kSource);
+  CloseContext();  // closing a closed context only clears it
+}
+
+TEST_F(Context, BrokenPreconditionsOnAnOpenContextAreInternalErrors) {
+  Open("abc");
+  EXPECT_INTERNAL_ERROR(OpenCmdLineContext(), 84, kSource);
+  EXPECT_INTERNAL_ERROR(OpenEnvContext("TEXT"), 106, kSource);
+  EXPECT_INTERNAL_ERROR(OpenFileContext("/dev/null"), 126, kSource);
+  EXPECT_INTERNAL_ERROR(GotoMark(), 258, kSource);
+  EXPECT_INTERNAL_ERROR(UngetChar(), 293, kSource);  // at position 0
+  EXPECT_INTERNAL_ERROR(SetPosition(-1), 293, kSource);
+}
+
+using Tokenizer = Context;
+
+TEST_F(Tokenizer, SkipBlanksAndMatchChar) {
+  Open(" \t\n\v\f\rx  ");
+  SkipBlanks();
+  EXPECT_EQ(GetPosition(), 6);
+  EXPECT_EQ(MatchChar('y'), 0);
+  EXPECT_EQ(GetPosition(), 6);
+  EXPECT_EQ(MatchCharNoCase('X'), 1);
+  SkipBlanks();
+  EXPECT_EQ(GetPosition(), 10);  // the end was read and not pushed back
+  EXPECT_EQ(GetChar(), 0);
+}
+
+TEST_F(Tokenizer, ReadWordCases) {
+  const struct {
+    const char *text;
+    const char *word;  // "<null>": no word
+    const char *rest;
+  } cases[] = {
+      {"abc def", "abc", " def"},
+      {"abc\tdef", "abc", "\tdef"},
+      {"abc", "abc", ""},
+      {"  abc", "<null>", "  abc"},
+      {"", "<null>", ""},
+      {"\"a b\" c", "\"a b\"", " c"},
+      {"x\"a b\"y z", "x\"a b\"y", " z"},
+      {"\"a\\\"b c\" d", "\"a\"b c\"", " d"},     // a backslash before a quote inside quotes
+      {"a\\b\\ c", "a\\b\\", " c"},                  // backslashes outside quotes are plain
+      {"a\\\"b c\" d", "a\\\"b c\"", " d"},          // ... even before a quote
+      {"\"a\\\\b\" x", "\"a\\b\"", " x"},          // two backslashes inside quotes give one
+      {"\"a\\\\\"b x", "\"a\\\\\"b", " x"},        // ... and stay two before a quote
+      {"\"a\\b\" x", "\"a\\b\"", " x"},            // a lone backslash before another character
+      {"\"ab\\", "\"ab\\", ""},                    // a pending backslash at the end
+      {"\"open quote to end", "\"open quote to end", ""},
+      {"caf\xc3\xa9 x", "caf\xc3\xa9", " x"},
+  };
+  for (const auto &c : cases) {
+    Open(c.text);
+    EXPECT_EQ(Take(ReadWord()), c.word) << c.text;
+    EXPECT_EQ(Rest(), c.rest) << c.text;
+    CloseContext();
+  }
+}
+
+TEST_F(Tokenizer, QuotedAndUnquotedWords) {
+  Open("a/b \"x y\" \"p/q\" \"r s\" z");
+  EXPECT_EQ(Take(ReadQuotedWord()), "a\\b");
+  SkipBlanks();
+  EXPECT_EQ(Take(ReadQuotedWord()), "\"x y\"");
+  SkipBlanks();
+  EXPECT_EQ(Take(ReadUnquotedWord()), "p/q");
+  SkipBlanks();
+  EXPECT_EQ(Take(ReadUnquotedWord()), "r s");
+  EXPECT_EQ(Take(ReadQuotedWord()), "<null>");  // at a blank
+  SkipBlanks();
+  EXPECT_EQ(Take(ReadUnquotedWord()), "z");
+  EXPECT_EQ(Take(ReadUnquotedWord()), "<null>");  // at the end
+}
+
+TEST_F(Tokenizer, ReadNumberCases) {
+  const struct {
+    const char *text;
+    int found;
+    int value;  // when found
+    const char *rest;
+  } cases[] = {
+      {"0x1F", 1, 31, ""},
+      {"0X7fz", 1, 127, "z"},
+      {"0xg", 1, 0, "xg"},
+      {"0x", 1, 0, "x"},
+      {"12ab", 1, 12, "ab"},
+      {"007,", 1, 7, ","},
+      {"0", 1, 0, ""},
+      {"x12", 0, 0, "x12"},
+      {"-5", 0, 0, "-5"},
+      {"", 0, 0, ""},
+      {"2147483647", 1, 2147483647, ""},
+      {"4294967297", 1, 1, ""},           // wraps at 32 bits, no overflow
+      {"0x80000000", 1, INT32_MIN, ""},
+      {"0x1ffffffff", 1, -1, ""},
+  };
+  for (const auto &c : cases) {
+    Open(c.text);
+    int value = -12345;
+    EXPECT_EQ(ReadNumber(&value), c.found) << c.text;
+    EXPECT_EQ(value, c.found ? c.value : -12345) << c.text;
+    EXPECT_EQ(Rest(), c.rest) << c.text;
+    CloseContext();
+  }
+}
+
+TEST_F(Tokenizer, AppendCharGrowsInStepsOf64) {
+  char *buffer = nullptr;
+  int capacity = 0;
+  buffer = AppendChar(buffer, &capacity, 0, 'a');
+  EXPECT_EQ(capacity, 64);
+  EXPECT_STREQ(buffer, "a");
+  for (int i = 1; i < 63; ++i) buffer = AppendChar(buffer, &capacity, i, 'b');
+  EXPECT_EQ(capacity, 64);  // positions up to 62 leave room for the NUL
+  buffer = AppendChar(buffer, &capacity, 63, 'c');
+  EXPECT_EQ(capacity, 128);
+  EXPECT_EQ(strlen(buffer), 64u);
+  EXPECT_EQ(buffer[63], 'c');
+  buffer = AppendChar(buffer, &capacity, 200, 'd');  // several steps at once
+  EXPECT_EQ(capacity, 256);
+  EXPECT_EQ(buffer[200], 'd');
+  EXPECT_EQ(buffer[201], '\0');
+  FreeMem(buffer);
+}
+
+}  // namespace
+}  // namespace librarian_test

@@ -1,0 +1,244 @@
+// The dispatcher on the fake platform: processor detection, the command-line tail, the launch
+// attempts and the whole run.
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "dispatcher.h"
+#include "librarian_test.h"
+#include "memory.h"
+#include "tail.h"
+
+namespace librarian_test {
+namespace {
+
+using Dispatcher = LibrarianTest;
+using Lines = std::vector<std::string>;
+
+void SetArchitecture(const char *value) {
+  if (value != nullptr) FakePlatform().environment.push_back({"PROCESSOR_ARCHITECTURE", value});
+}
+
+TEST_F(Dispatcher, ProcessorTypeFirstThenTheArchitectureVariable) {
+  const char *const architectures[] = {nullptr, "x86", "ALPHA", "Ppc", "x86 ", "alpha "};
+  // What each architecture value gives when the processor type is not a listed one.
+  const CpuFamily by_variable[] = {CPU_UNKNOWN, CPU_X86, CPU_ALPHA, CPU_PPC, CPU_UNKNOWN, CPU_UNKNOWN};
+  struct Row {
+    int processor_type;
+    bool listed;
+    CpuFamily family;  // when listed
+  } rows[] = {
+      {386, true, CPU_X86}, {486, true, CPU_X86}, {586, true, CPU_X86}, {21064, true, CPU_ALPHA},
+      {0, false, CPU_UNKNOWN}, {686, false, CPU_UNKNOWN}, {601, false, CPU_UNKNOWN}, {21164, false, CPU_UNKNOWN},
+  };
+  for (const Row &row : rows) {
+    for (size_t i = 0; i < std::size(architectures); ++i) {
+      SetUp();
+      FakePlatform().processor_type = row.processor_type;
+      SetArchitecture(architectures[i]);
+      CpuFamily expected = row.listed ? row.family : by_variable[i];
+      EXPECT_EQ(DetectCpuFamily(), expected)
+          << "type " << row.processor_type << ", variable " << (architectures[i] ? architectures[i] : "unset");
+    }
+  }
+}
+
+TEST_F(Dispatcher, ArchitectureComparisonFoldsOnlyAsciiLettersOverTheWholeValue) {
+  const struct {
+    const char *value;
+    CpuFamily family;
+  } cases[] = {
+      {"X86", CPU_X86}, {"aLpHa", CPU_ALPHA}, {"PPC", CPU_PPC}, {"ppc", CPU_PPC},
+      {"x8", CPU_UNKNOWN}, {"x866", CPU_UNKNOWN}, {" x86", CPU_UNKNOWN}, {"", CPU_UNKNOWN},
+      {"ppc\t", CPU_UNKNOWN}, {"alph\xc1", CPU_UNKNOWN}, {"\xd8" "86", CPU_UNKNOWN},
+  };
+  for (const auto &c : cases) {
+    SetUp();
+    FakePlatform().processor_type = 0;
+    SetArchitecture(c.value);
+    EXPECT_EQ(DetectCpuFamily(), c.family) << c.value;
+  }
+  // The variable's name is matched without regard to case.
+  SetUp();
+  FakePlatform().processor_type = 0;
+  FakePlatform().environment.push_back({"processor_Architecture", "ppc"});
+  EXPECT_EQ(DetectCpuFamily(), CPU_PPC);
+}
+
+TEST_F(Dispatcher, TailSkipsTheProgramNameAndTheBlanksAfterIt) {
+  const struct {
+    const char *line;
+    const char *tail;
+  } cases[] = {
+      {"librarian", ""},
+      {"librarian   ", ""},
+      {"", ""},
+      {"\"C:\\Program Files\\librarian.exe\"  /out:x.lib \"a b.obj\"", "/out:x.lib \"a b.obj\""},
+      {"\"C:\\Program Files\\librarian.exe\"", ""},
+      {"librarian\t \targ1 \t\"arg 2\"\t \t", "arg1 \t\"arg 2\"\t \t"},
+      {"\"unclosed program name arg", ""},
+      {"\"\"x y", "x y"},
+      {"prog\"a b\" c", "b\" c"},
+      {"lib a\\\"b \"\" \xe9\xff", "a\\\"b \"\" \xe9\xff"},
+  };
+  for (const auto &c : cases) EXPECT_STREQ(SkipProgramName(c.line), c.tail) << c.line;
+
+  FakePlatform().command_line = "\"my lib.exe\" \t-list x.lib  ";
+  char *tail = CopyCommandLineTail();
+  EXPECT_STREQ(tail, "-list x.lib  ");
+  FreeMem(tail);
+}
+
+class Launch : public LibrarianTest {
+ protected:
+  void SetUp() override {
+    LibrarianTest::SetUp();
+    FakePlatform().command_line = "librarian -out:x.lib \"a b.obj\"";
+    FakePlatform().current_directory = "/work/dir";
+  }
+  static void Program(const std::string &path, SpawnOutcome outcome, int status = 0) {
+    FakePlatform().programs.push_back({path, outcome, status});
+  }
+  static void Path(const std::string &value) { FakePlatform().environment.push_back({"PATH", value}); }
+  static int Run(int *status) { return LaunchBackEnd("librarian386.exe", status); }
+  static const Lines &Spawned() { return FakePlatform().spawned; }
+};
+
+constexpr const char *kTail = " -out:x.lib \"a b.obj\"";
+std::string Line(const std::string &path) { return "\"" + path + "\"" + kTail; }
+
+TEST_F(Launch, FirstAttemptUsesTheBareNameAndTheTailAsItStands) {
+  for (int status : {0, 3, 255}) {
+    SetUp();
+    Program("librarian386.exe", SPAWN_STARTED, status);
+    int got = -7;
+    EXPECT_EQ(Run(&got), 1);
+    EXPECT_EQ(got, status);
+    EXPECT_EQ(Spawned(), Lines{Line("librarian386.exe")});  // started once, whatever its status
+  }
+}
+
+TEST_F(Launch, OnlyTheProgramNameGivesTheQuotedPathAndOneSpace) {
+  FakePlatform().command_line = "\"C:\\tools dir\\librarian.exe\"  ";
+  Program("librarian386.exe", SPAWN_STARTED);
+  int status;
+  EXPECT_EQ(Run(&status), 1);
+  EXPECT_EQ(Spawned(), Lines{"\"librarian386.exe\" "});
+}
+
+TEST_F(Launch, SecondAttemptUsesTheNameResolvedAgainstTheCurrentDirectory) {
+  Program("/work/dir/librarian386.exe", SPAWN_STARTED, 4);
+  int status = -7;
+  EXPECT_EQ(Run(&status), 1);
+  EXPECT_EQ(status, 4);
+  EXPECT_EQ(Spawned(), (Lines{Line("librarian386.exe"), Line("/work/dir/librarian386.exe")}));
+}
+
+TEST_F(Launch, NeitherAttemptStartsItGivesMinusOneAndNoOutput) {
+  Program("librarian386.exe", SPAWN_FAILED);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunBackEnd("librarian386.exe"), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  // A failure other than not-found skips the PATH walk, not the second attempt.
+  EXPECT_EQ(Spawned(), (Lines{Line("librarian386.exe"), Line("/work/dir/librarian386.exe")}));
+}
+
+TEST_F(Launch, PathWalkTriesEachDirectoryUntilOneStartsIt) {
+  Path("/p1::/p2/:/p3");
+  Program("/p2/librarian386.exe", SPAWN_STARTED, 6);
+  Program("/p3/librarian386.exe", SPAWN_STARTED, 7);
+  int status;
+  EXPECT_EQ(Run(&status), 1);
+  EXPECT_EQ(status, 6);
+  EXPECT_EQ(Spawned(), (Lines{Line("librarian386.exe"), Line("/p1/librarian386.exe"),
+                              Line("/p2/librarian386.exe")}));
+}
+
+TEST_F(Launch, FailureOtherThanNotFoundEndsThePathWalk) {
+  Path("/p1:/p2");
+  Program("/p1/librarian386.exe", SPAWN_FAILED);
+  Program("/p2/librarian386.exe", SPAWN_STARTED);
+  int status;
+  EXPECT_EQ(Run(&status), 0);
+  // The resolved path is absolute, so the second attempt walks no PATH.
+  EXPECT_EQ(Spawned(), (Lines{Line("librarian386.exe"), Line("/p1/librarian386.exe"),
+                              Line("/work/dir/librarian386.exe")}));
+}
+
+TEST_F(Launch, OverLongPathEntryEndsTheWalkWithoutStarting) {
+  std::string long_dir = "/" + std::string(kMaxPath, 'd');
+  Path(long_dir + ":/p2");
+  Program("/p2/librarian386.exe", SPAWN_STARTED);
+  int status;
+  EXPECT_EQ(Run(&status), 0);
+  EXPECT_EQ(Spawned(), (Lines{Line("librarian386.exe"), Line("/work/dir/librarian386.exe")}));
+
+  // A directory that leaves exactly room for the name and its NUL still fits.
+  SetUp();
+  std::string dir = "/" + std::string(kMaxPath - 2 - strlen("/librarian386.exe"), 'd');
+  Path(dir);
+  Program(dir + "/librarian386.exe", SPAWN_STARTED, 9);
+  EXPECT_EQ(Run(&status), 1);
+  EXPECT_EQ(status, 9);
+}
+
+TEST_F(Launch, PathDirectoryWithAQuoteIsNotTried) {
+  Path("/a\"b:/p2");
+  Program("/p2/librarian386.exe", SPAWN_STARTED);
+  int status;
+  EXPECT_EQ(Run(&status), 1);
+  EXPECT_EQ(Spawned(), (Lines{Line("librarian386.exe"), Line("/p2/librarian386.exe")}));
+}
+
+TEST_F(Launch, CurrentDirectoryTooLongMakesNoSecondAttempt) {
+  FakePlatform().current_directory = "/" + std::string(kMaxPath, 'c');
+  int status;
+  EXPECT_EQ(Run(&status), 0);
+  EXPECT_EQ(Spawned(), Lines{Line("librarian386.exe")});
+}
+
+TEST_F(Launch, BackEndStatusBecomesTheExitStatus) {
+  Program("librarian386.exe", SPAWN_STARTED, 3);
+  EXPECT_EXIT(RunBackEnd("librarian386.exe"), testing::ExitedWithCode(3), Exactly(""));
+}
+
+TEST_F(Dispatcher, RunStartsTheBackEndOfTheDetectedFamily) {
+  const struct {
+    int processor_type;
+    const char *architecture;
+    int status;  // each back-end ends with its own status
+  } cases[] = {
+      {586, "alpha", 1},  // the processor type wins
+      {386, nullptr, 1},
+      {21064, "x86", 2},
+      {0, "PPC", 3},
+      {0, "Alpha", 2},
+  };
+  for (const auto &c : cases) {
+    SetUp();
+    FakePlatform().processor_type = c.processor_type;
+    SetArchitecture(c.architecture);
+    FakePlatform().programs = {{"librarian386.exe", SPAWN_STARTED, 1},
+                               {"librarianaxp.exe", SPAWN_STARTED, 2},
+                               {"librarianppc.exe", SPAWN_STARTED, 3}};
+    EXPECT_EXIT(DispatcherMain(), testing::ExitedWithCode(c.status), Exactly(""));
+  }
+}
+
+TEST_F(Dispatcher, UnknownFamilyIsFatalAndStartsNothing) {
+  FakePlatform().processor_type = 0;
+  FakePlatform().programs = {{"librarian386.exe", SPAWN_STARTED, 0}};
+  EXPECT_FATAL_ERROR(DispatcherMain(), "Unrecognized CPU type");
+  SetArchitecture("mips");
+  EXPECT_FATAL_ERROR(DispatcherMain(), "Unrecognized CPU type");
+}
+
+TEST_F(Dispatcher, BackEndThatCannotStartGivesMinusOne) {
+  EXPECT_EQ(DispatcherMain(), -1);
+}
+
+}  // namespace
+}  // namespace librarian_test
