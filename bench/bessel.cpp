@@ -6,64 +6,15 @@
 //   build/x86_64/bin/bench_bessel
 // Names: <function>[/<order>]/<range>/<ours_x87|ours_soft|libm>; ours_x87/libm and ours_soft/libm are the
 // ratios of interest. The calls are independent (throughput).
-#include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <random>
 #include <string>
-#include <vector>
 
-#include "numerics_client.h"
+#include "harness.h"
 
 namespace {
 
-using numerics_client::Build;
-using numerics_client::Function;
-using numerics_client::LoadedLibrary;
-
-const LoadedLibrary &Lib() {
-  static const LoadedLibrary *lib = [] {
-    auto *l = new LoadedLibrary(Build::Stk, NUMERICS_LIB_DIR);
-    if (!l->handle()) {
-      std::fprintf(stderr, "%s\n", l->error().c_str());
-      std::exit(1);
-    }
-    return l;
-  }();
-  return *lib;
-}
-
-template <class Sig>
-Function<Sig> Ours(const char *name) {
-  void *address = Lib().Address(name);
-  if (!address) {
-    std::fprintf(stderr, "%s not found\n", name);
-    std::exit(1);
-  }
-  return Function<Sig>(address, false);
-}
-
-void SetX87(bool on) { *static_cast<unsigned char *>(Lib().RuntimeSymbol("__real87")) = on ? 1 : 0; }
-
-constexpr size_t kCount = 1024;  // a power of two
-
-// kCount arguments drawn uniformly from [lo, hi), the same for every contender.
-std::vector<double> Arguments(double lo, double hi, unsigned seed) {
-  std::mt19937_64 gen(seed);
-  std::uniform_real_distribution<double> dist(lo, hi);
-  std::vector<double> v(kCount);
-  for (double &x : v) x = dist(gen);
-  return v;
-}
-
-// Calls through a pointer the compiler cannot see through, so libm is called, never inlined.
-template <class Sig>
-Sig *Opaque(Sig *f) {
-  benchmark::DoNotOptimize(f);
-  return f;
-}
+using namespace bench;
 
 // One function of one order on one range; n < 0 marks j0, j1, y0 and y1.
 struct Case {
@@ -71,16 +22,6 @@ struct Case {
   int n;
   double lo, hi;
 };
-
-// Throughput: the calls are independent, so the processor may overlap them.
-template <class F>
-void Run(benchmark::State &state, F f, const std::vector<double> &args) {
-  size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(f(args[i]));
-    i = (i + 1) & (kCount - 1);
-  }
-}
 
 template <class F, class G>
 void Register(const std::string &label, const std::vector<double> &args, F ours, G libm) {
