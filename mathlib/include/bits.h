@@ -1,4 +1,6 @@
 // Bit-level access to float, double and ExtendedReal values, shared by every family.
+// The library is compiled with -fno-builtin, so plain memcpy would be a call into the C library:
+// __builtin_memcpy keeps these copies inline register moves.
 #pragma once
 
 #include <stdint.h>
@@ -8,16 +10,14 @@
 
 namespace numerics {
 
-// The library is compiled with -fno-builtin, under which memcpy is a real call: these use the compiler's
-// own bit cast and copy so that they cost nothing.
-constexpr uint64_t Bits(double x) { return __builtin_bit_cast(uint64_t, x); }
-constexpr double FromBits(uint64_t b) { return __builtin_bit_cast(double, b); }
-constexpr uint32_t Bits(float x) { return __builtin_bit_cast(uint32_t, x); }
-constexpr float FloatFromBits(uint32_t b) { return __builtin_bit_cast(float, b); }
+inline uint64_t Bits(double x) { uint64_t b; __builtin_memcpy(&b, &x, 8); return b; }
+inline double FromBits(uint64_t b) { double x; __builtin_memcpy(&x, &b, 8); return x; }
+inline uint32_t Bits(float x) { uint32_t b; __builtin_memcpy(&b, &x, 4); return b; }
+inline float FloatFromBits(uint32_t b) { float x; __builtin_memcpy(&x, &b, 4); return x; }
 
 // The upper 32 bits of a double, read as a signed integer (the library's zero and sign test).
-constexpr int32_t High(double x) { return static_cast<int32_t>(Bits(x) >> 32); }
-constexpr uint32_t Low(double x) { return static_cast<uint32_t>(Bits(x)); }
+inline int32_t High(double x) { return static_cast<int32_t>(Bits(x) >> 32); }
+inline uint32_t Low(double x) { return static_cast<uint32_t>(Bits(x)); }
 
 // An ExtendedReal as plain values: the 64-bit significand and the sign/exponent word.
 struct Extended {

@@ -2,6 +2,8 @@
 // (backend.cpp) copied under the x86 back-end's name into temporary directories. Every run gets an
 // explicit environment; the back-end reports the path it ran from and the argv it received.
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -40,6 +42,19 @@ Strings SplitAtNul(const std::string &text) {
     parts.push_back(text.substr(start, end - start));
   }
   return parts;
+}
+
+// chdir one component at a time, so that a directory deeper than PATH_MAX can be entered.
+bool ChdirStepwise(const std::string &dir) {
+  if (chdir("/") != 0) return false;
+  size_t start = 0;
+  while (start < dir.size()) {
+    size_t end = dir.find('/', start);
+    if (end == std::string::npos) end = dir.size();
+    if (end > start && chdir(dir.substr(start, end - start).c_str()) != 0) return false;
+    start = end + 1;
+  }
+  return true;
 }
 
 class EndToEnd : public ::testing::Test {
@@ -83,7 +98,7 @@ class EndToEnd : public ::testing::Test {
     if (pid == 0) {
       int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.c_str()) != 0) _exit(120);
+      if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || !ChdirStepwise(dir)) _exit(120);
       if (ignore_sigchld) signal(SIGCHLD, SIG_IGN);
       execve(argv[0], argv.data(), envp.data());
       _exit(121);
@@ -185,3 +200,46 @@ TEST_F(EndToEnd, MissingBackEndGives255AndNoOutput) {
 }
 
 }  // namespace
+
+// Hard inputs: each finishes promptly with a defined result.
+TEST_F(EndToEnd, HardInputsFinishWithADefinedResult) {
+  InstallBackEnd("path2");
+  // A command line of 1 MiB (16 arguments of 64 KiB: Linux limits one argument to 128 KiB) reaches
+  // the back-end whole.
+  Strings big(16, std::string(1 << 16, 'x'));
+  for (size_t i = 0; i < big.size(); ++i) big[i][0] = static_cast<char>('a' + i);
+  Result r = Run(big, {"PATH=" + Dir("path2").string()});
+  EXPECT_EQ(r.status, 0);
+  Strings report = Report(r);
+  ASSERT_EQ(report.size(), 2 + big.size());
+  EXPECT_EQ(Strings(report.begin() + 2, report.end()), big);
+
+  // A PATH of 10,000 entries, the back-end in the last one (short entries: one environment string is
+  // limited to 128 KiB too).
+  std::string path;
+  for (int i = 0; i < 9999; ++i) path += "/q" + std::to_string(i) + ":";
+  path += Dir("path2").string();
+  r = Run({"a"}, {"PATH=" + path});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Report(r).at(0), (Dir("path2") / kBackEnd).string());
+
+  // A current directory deeper than the platform's path limit: the bare name cannot be resolved
+  // against it, so the run ends with the could-not-start status and no output.
+  const std::string part(200, 'd');
+  std::string relative = "cwd";
+  int dir = open(Dir("cwd").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(dir, 0);
+  while (relative.size() <= PATH_MAX + 200) {
+    ASSERT_EQ(mkdirat(dir, part.c_str(), 0700), 0);
+    int next = openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY);
+    close(dir);
+    ASSERT_GE(dir = next, 0);
+    relative += "/" + part;
+  }
+  close(dir);
+  fs::remove(Dir("path2") / kBackEnd);
+  r = Run({"a"}, {"PATH=" + Dir("path1").string()}, relative.c_str());
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+}

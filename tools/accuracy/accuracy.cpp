@@ -1,0 +1,433 @@
+// The accuracy report: for every real function of the library, on each of its paths, the error in units
+// in the last place against the correctly rounded value from MPFR (200 bits), over the argument ranges
+// that matter (uniform and logarithmic draws) and a list of hard points (near zeros, near overflow,
+// denormals, huge arguments).
+//
+//   accuracy [--samples N] [--only NAME] [--markdown FILE]
+//
+// Prints one table row per function, path and argument range: samples, maximum and mean error in ulps,
+// the argument of the maximum, and the count of results whose class is wrong (a NaN, an infinity or a
+// zero where the correctly rounded value is not, or the reverse). With --markdown it writes the same
+// table and notes to FILE and one SVG plot per function (error across the first range, every path) into
+// the folder "accuracy" beside FILE. The draws are seeded, so the report is reproducible. Functions
+// missing from the library are skipped.
+#include <mpfr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "numerics_client.h"
+
+namespace {
+
+using numerics_client::Build;
+using numerics_client::LoadedLibrary;
+
+constexpr mpfr_prec_t kPrecision = 200;
+
+// Draws: count arguments in [lo, hi], uniformly or uniformly in log|x| (then lo > 0), optionally of
+// either sign.
+struct Range {
+  double lo, hi;
+  bool logarithmic;
+  bool either_sign;
+  int weight;  // share of the samples
+};
+
+using Mpfr1 = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
+using Mpfr2 = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
+
+enum class Kind { Double, Float, TwoDoubles };
+
+struct Subject {
+  const char *name;  // export name
+  Kind kind;
+  bool two_paths;    // x87 and software; otherwise one path (kernels, bit-field and exact functions)
+  Mpfr1 reference1;
+  Mpfr2 reference2;
+  std::vector<Range> ranges;           // the first is plotted; two-argument functions draw both from it
+  std::vector<std::vector<double>> hard;  // hard points: {x} or {x, y}
+  const char *note = "";                  // what the figures show, for the report
+};
+
+struct Sample {
+  double x, y;
+  double error;  // ulps
+};
+
+struct Stats {
+  const Subject *subject;
+  const char *path;
+  std::string range;  // "[lo, hi]", "log [lo, hi]" or "hard points"
+  int count = 0, wrong_class = 0;
+  double max_error = 0, sum_error = 0;
+  double max_x = 0, max_y = 0;
+  std::vector<Sample> plotted;
+};
+
+int Floor(mpfr_ptr r, mpfr_srcptr x, mpfr_rnd_t) { return mpfr_floor(r, x); }
+int Ceil(mpfr_ptr r, mpfr_srcptr x, mpfr_rnd_t) { return mpfr_ceil(r, x); }
+
+const double kMax = 1.7976931348623157e308, kInf = HUGE_VAL;
+const double kMinNormal = 2.2250738585072014e-308, kMinDenormal = 4.9406564584124654e-324;
+
+std::vector<Subject> Subjects() {
+  const std::vector<std::vector<double>> log_hard = {
+      {1.0}, {std::nextafter(1.0, 2.0)}, {std::nextafter(1.0, 0.0)}, {2.0}, {0.5}, {10.0}, {1000.0},
+      {kMinDenormal}, {4.9e-310}, {2.1e-314}, {kMinNormal}, {kMax}, {std::sqrt(0.5)}, {1e300}};
+  const std::vector<std::vector<double>> exp_hard = {
+      {0.0}, {4.445e-16}, {-4.445e-16}, {1e-10}, {0.5}, {1.0}, {-1.0}, {709.78}, {709.782712893384},
+      {-708.0}, {-708.39}, {-709.0}, {-709.78}, {-745.0}, {0.0433}, {-0.0433}, {100.0}};
+  const std::vector<std::vector<double>> trig_hard = {
+      {1e-300}, {0.7853981633974483}, {1.5707963267948966}, {3.141592653589793}, {4.71238898038469},
+      {6.283185307179586}, {1e10}, {1e22}, {1e300}, {-1e22}};
+  std::vector<Subject> s = {
+      {"sqrt", Kind::Double, true, mpfr_sqrt, nullptr,
+       {{0.0, 4.0, false, false, 1}, {1e-307, 1e307, true, false, 2}, {kMinDenormal, kMinNormal, true, false, 1}},
+       {{0.0}, {1.0}, {2.0}, {4.0}, {kMinDenormal}, {2.1e-314}, {kMinNormal}, {kMax}, {0.25}}},
+      {"IF@SQRT", Kind::Float, true, mpfr_sqrt, nullptr, {{1e-37, 1e38, true, false, 1}}, {{2.0f}, {0.5f}}},
+      {"hypot", Kind::TwoDoubles, true, nullptr, mpfr_hypot,
+       {{1e-300, 1e300, true, true, 2}, {0.0, 10.0, false, true, 1}},
+       {{3.0, 4.0}, {1e200, 1e200}, {1e-200, 1e-200}, {kMax, kMax}, {kMinDenormal, 0.0}, {1e308, 1.0}}},
+      {"exp", Kind::Double, true, mpfr_exp, nullptr,
+       {{-708.0, 709.78, false, false, 2}, {-1.0, 1.0, false, false, 1}, {1e-15, 1.0, true, true, 1},
+        {-709.78, -708.0, false, false, 1}},
+       exp_hard},
+      {"IF@EXP", Kind::Float, true, mpfr_exp, nullptr, {{-87.0, 88.0, false, false, 1}}, {{1.0f}, {-1.0f}}},
+      {"log", Kind::Double, true, mpfr_log, nullptr, {{1e-307, 1e308, true, false, 2}, {0.5, 2.0, false, false, 1}},
+       log_hard},
+      {"IF@LOG", Kind::Float, true, mpfr_log, nullptr, {{1e-37, 1e38, true, false, 1}}, {{2.0f}, {0.5f}}},
+      {"log10", Kind::Double, true, mpfr_log10, nullptr,
+       {{1e-307, 1e308, true, false, 2}, {0.5, 2.0, false, false, 1}}, log_hard},
+      {"IF@LOG10", Kind::Float, true, mpfr_log10, nullptr, {{1e-37, 1e38, true, false, 1}}, {{1000.0f}}},
+      {"log2", Kind::Double, true, mpfr_log2, nullptr,
+       {{1e-307, 1e308, true, false, 2}, {0.5, 2.0, false, false, 1}}, log_hard},
+      {"floor", Kind::Double, false, Floor, nullptr, {{-1e6, 1e6, false, false, 1}, {1e-300, 1e300, true, true, 1}},
+       {{-0.5}, {0.5}, {-3.0}, {4503599627370495.5}}},
+      {"ceil", Kind::Double, false, Ceil, nullptr, {{-1e6, 1e6, false, false, 1}, {1e-300, 1e300, true, true, 1}},
+       {{-0.5}, {0.5}, {-3.0}}},
+      {"fmod", Kind::TwoDoubles, false, nullptr, mpfr_fmod, {{1e-300, 1e300, true, true, 1}},
+       {{7.0, 3.0}, {-7.0, 3.0}, {1e300, 7.0}, {kMax, kMinDenormal}}},
+      {"__sin87", Kind::Double, false, mpfr_sin, nullptr,
+       {{-10.0, 10.0, false, false, 2}, {1e-10, 1e22, true, true, 1}}, trig_hard},
+      {"__cos87", Kind::Double, false, mpfr_cos, nullptr,
+       {{-10.0, 10.0, false, false, 2}, {1e-10, 1e22, true, true, 1}}, trig_hard},
+      {"__tan87", Kind::Double, false, mpfr_tan, nullptr,
+       {{-10.0, 10.0, false, false, 2}, {1e-10, 1e22, true, true, 1}}, trig_hard},
+      {"__atan87", Kind::Double, false, mpfr_atan, nullptr, {{1e-300, 1e300, true, true, 1}, {-4.0, 4.0, false, false, 1}},
+       {{1.0}, {-1.0}, {kInf}, {1e-300}, {0.5}}},
+      {"__exp87", Kind::Double, false, mpfr_exp, nullptr, {{-745.0, 709.78, false, false, 1}}, exp_hard},
+      {"__log87", Kind::Double, false, mpfr_log, nullptr, {{1e-307, 1e308, true, false, 1}}, log_hard},
+      {"__sqrt87", Kind::Double, false, mpfr_sqrt, nullptr, {{1e-307, 1e307, true, false, 1}}, {{2.0}, {kMinDenormal}}},
+  };
+  const struct {
+    const char *name, *note;
+  } notes[] = {
+      {"sqrt", "the software path returns an argument whose upper 32 bits are zero (positive values below "
+               "2^-1042) unchanged, a deliberate convention of the library: the large errors on the denormal "
+               "range and the hard points 4.9e-324 and 2.1e-314 come from it."},
+      {"hypot", "the squares are added directly; only when the sum overflows from finite arguments, or falls "
+                "below 2^-1022 while an argument is not zero, the scaled form of the double-complex modulus "
+                "is used."},
+      {"exp", "the software path rounds y = x*log2(e) to double before splitting it, so its error grows with "
+              "|x| (a relative error of 2^-53 in y is |y|*ln 2 units of the result: up to about 700 ulps near "
+              "the limits); at 709.782712893384 itself the result passes the largest double (+infinity with "
+              "ERANGE from ldexp). ldexp has no denormal results, so below about -708.4 the software path "
+              "gives +0.0 (counted as wrong class). Below -709.78 both paths return +0.0 by the screening, "
+              "so the denormal results down to -745.1 are lost (the wrong-class hard point -745)."},
+      {"log", "arguments whose upper 32 bits are zero (below 2^-1042) count as zero: -HUGE_VAL with the "
+              "singularity report, on both paths (the wrong-class hard points)."},
+      {"log10", "log(x) * log10(e) in double: two roundings; same zero convention as log."},
+      {"log2", "log(x) * log2(e) in double: two roundings; same zero convention as log."},
+      {"__sin87", "the kernels reduce by the 64-bit pi/4 (or FLDPI): accurate for moderate arguments, "
+                  "the reduction error grows with the argument and leaves no correct digit near 1e20."},
+      {"__cos87", "as __sin87."},
+      {"__tan87", "as __sin87; near the poles the error in ulps is large because the result is."},
+  };
+  for (Subject &subject : s)
+    for (const auto &n : notes)
+      if (std::strcmp(subject.name, n.name) == 0) subject.note = n.note;
+  return s;
+}
+
+// Error of got against the exact value, in units of the last place of the format (53 or 24 bits). A
+// NaN, an infinity or a zero on one side only (against the correctly rounded value) counts as a wrong
+// class, with error 0 in the statistics.
+double UlpError(double got, mpfr_srcptr exact, bool single, bool &wrong_class) {
+  wrong_class = false;
+  const bool got_nan = std::isnan(got), got_inf = std::isinf(got);
+  if (mpfr_nan_p(exact) || got_nan) {
+    wrong_class = mpfr_nan_p(exact) != got_nan;
+    return 0;
+  }
+  // The correctly rounded value decides whether the true result overflows the format.
+  const double rounded = single ? static_cast<double>(mpfr_get_flt(exact, MPFR_RNDN)) : mpfr_get_d(exact, MPFR_RNDN);
+  if (std::isinf(rounded) || got_inf || (rounded == 0) != (got == 0)) {
+    wrong_class = got != rounded;
+    return 0;
+  }
+  const int precision = single ? 24 : 53, min_exponent = single ? -149 : -1074;
+  const long e = mpfr_zero_p(exact) ? min_exponent : std::max<long>(mpfr_get_exp(exact) - precision, min_exponent);
+  mpfr_t d;
+  mpfr_init2(d, kPrecision);
+  mpfr_set_d(d, got, MPFR_RNDN);
+  mpfr_sub(d, d, exact, MPFR_RNDN);
+  mpfr_abs(d, d, MPFR_RNDN);
+  mpfr_mul_2si(d, d, -e, MPFR_RNDN);
+  const double error = mpfr_get_d(d, MPFR_RNDN);
+  mpfr_clear(d);
+  return error;
+}
+
+double Draw(std::mt19937_64 &gen, const Range &r) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  double x = r.logarithmic ? std::exp(std::log(r.lo) + unit(gen) * (std::log(r.hi) - std::log(r.lo)))
+                           : r.lo + unit(gen) * (r.hi - r.lo);
+  if (r.either_sign && (gen() & 1)) x = -x;
+  return x;
+}
+
+class Runner {
+ public:
+  explicit Runner(const LoadedLibrary &lib) : lib_(lib) {}
+
+  bool Has(const Subject &s) const { return lib_.Address(s.name) != nullptr; }
+
+  // One Stats per range and one for the hard points.
+  std::vector<Stats> Measure(const Subject &s, const char *path, int samples) {
+    std::vector<Stats> out;
+    unsigned char &real87 = *static_cast<unsigned char *>(lib_.RuntimeSymbol("__real87"));
+    const unsigned char saved = real87;
+    real87 = std::strcmp(path, "soft") == 0 ? 0 : 1;
+    std::mt19937_64 gen(std::hash<std::string>()(s.name));
+    int total_weight = 0;
+    for (const Range &r : s.ranges) total_weight += r.weight;
+    for (size_t k = 0; k < s.ranges.size(); ++k) {
+      const Range &r = s.ranges[k];
+      char label[96];
+      std::snprintf(label, sizeof label, "%s%s[%g, %g]", r.logarithmic ? "log " : "", r.either_sign ? "+-" : "",
+                    r.lo, r.hi);
+      out.push_back(Start(s, path, label));
+      const int n = std::max(1, samples * r.weight / total_weight);
+      for (int i = 0; i < n; ++i) {
+        const double x = Draw(gen, r), y = s.kind == Kind::TwoDoubles ? Draw(gen, r) : 0.0;
+        Add(out.back(), s, x, y, k == 0);
+      }
+    }
+    out.push_back(Start(s, path, "hard points"));
+    for (const auto &h : s.hard) Add(out.back(), s, h[0], h.size() > 1 ? h[1] : 0.0, false);
+    real87 = saved;
+    return out;
+  }
+
+ private:
+  static Stats Start(const Subject &s, const char *path, const std::string &range) {
+    Stats st;
+    st.subject = &s;
+    st.path = path;
+    st.range = range;
+    return st;
+  }
+
+  void Add(Stats &st, const Subject &s, double x, double y, bool plot) {
+    mpfr_t mx, my, exact;
+    mpfr_inits2(kPrecision, mx, my, exact, static_cast<mpfr_ptr>(nullptr));
+    double got;
+    bool single = false;
+    if (s.kind == Kind::Float) {
+      const float xf = static_cast<float>(x);
+      x = xf;
+      got = numerics_client::Function<float(float)>(lib_.Address(s.name), false)(xf);
+      single = true;
+    } else if (s.kind == Kind::TwoDoubles) {
+      got = numerics_client::Function<double(double, double)>(lib_.Address(s.name), false)(x, y);
+    } else {
+      got = numerics_client::Function<double(double)>(lib_.Address(s.name), false)(x);
+    }
+    mpfr_set_d(mx, x, MPFR_RNDN);
+    mpfr_set_d(my, y, MPFR_RNDN);
+    if (s.reference2)
+      s.reference2(exact, mx, my, MPFR_RNDN);
+    else
+      s.reference1(exact, mx, MPFR_RNDN);
+    bool wrong_class;
+    const double error = UlpError(got, exact, single, wrong_class);
+    mpfr_clears(mx, my, exact, static_cast<mpfr_ptr>(nullptr));
+    ++st.count;
+    st.wrong_class += wrong_class;
+    st.sum_error += error;
+    if (error > st.max_error) {
+      st.max_error = error;
+      st.max_x = x;
+      st.max_y = y;
+    }
+    if (plot) st.plotted.push_back({x, y, error});
+  }
+
+  const LoadedLibrary &lib_;
+};
+
+std::string Argument(const Stats &st) {
+  char text[64];
+  if (st.subject->kind == Kind::TwoDoubles)
+    std::snprintf(text, sizeof text, "%.17g, %.17g", st.max_x, st.max_y);
+  else
+    std::snprintf(text, sizeof text, "%.17g", st.max_x);
+  return text;
+}
+
+std::string Row(const Stats &st, bool markdown) {
+  char text[256];
+  const double mean = st.count ? st.sum_error / st.count : 0;
+  if (markdown)
+    std::snprintf(text, sizeof text, "| `%s` | %s | %s | %d | %.3g | %.3g | %s | %d |", st.subject->name, st.path,
+                  st.range.c_str(), st.count, st.max_error, mean, Argument(st).c_str(), st.wrong_class);
+  else
+    std::snprintf(text, sizeof text, "%-10s %-5s %-24s %6d %10.4g %9.3g  %-40s %d", st.subject->name, st.path,
+                  st.range.c_str(), st.count, st.max_error, mean, Argument(st).c_str(), st.wrong_class);
+  return text;
+}
+
+// File name of a function's plot: '@' is kept out of file names.
+std::string PlotName(const char *name) {
+  std::string s = name;
+  for (char &c : s)
+    if (c == '@') c = '_';
+  return s + ".svg";
+}
+
+// Error (ulps) across the first range of the function, one colour per path.
+void WritePlot(const std::string &file, const std::vector<const Stats *> &paths) {
+  FILE *f = std::fopen(file.c_str(), "w");
+  if (!f) {
+    std::fprintf(stderr, "cannot write %s\n", file.c_str());
+    return;
+  }
+  const Range &r = paths[0]->subject->ranges[0];
+  const double w = 640, h = 260, left = 60, right = 20, top = 30, bottom = 40;
+  double ymax = 0.5;
+  for (const Stats *st : paths)
+    for (const Sample &s : st->plotted) ymax = std::max(ymax, s.error);
+  auto axis = [&](double x) {
+    return r.logarithmic ? std::log10(std::max(std::fabs(x), r.lo)) : x;
+  };
+  const double x0 = axis(r.lo), x1 = axis(r.hi);
+  std::fprintf(f, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%g\" height=\"%g\" font-family=\"sans-serif\" "
+                  "font-size=\"11\">\n<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n", w, h);
+  std::fprintf(f, "<text x=\"%g\" y=\"18\">%s: error in ulps over %s[%g, %g]</text>\n", left,
+               paths[0]->subject->name, r.logarithmic ? "log10 |x|, x in " : "x in ", r.lo, r.hi);
+  std::fprintf(f, "<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"black\"/>\n", left, h - bottom, w - right,
+               h - bottom);
+  std::fprintf(f, "<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"black\"/>\n", left, top, left, h - bottom);
+  std::fprintf(f, "<text x=\"4\" y=\"%g\">%.3g</text><text x=\"4\" y=\"%g\">0</text>\n", top + 4, ymax, h - bottom);
+  std::fprintf(f, "<text x=\"%g\" y=\"%g\">%g</text><text x=\"%g\" y=\"%g\" text-anchor=\"end\">%g</text>\n", left,
+               h - bottom + 16, x0, w - right, h - bottom + 16, x1);
+  const char *colours[] = {"#1f77b4", "#d62728"};
+  for (size_t p = 0; p < paths.size(); ++p) {
+    const auto &samples = paths[p]->plotted;
+    const size_t step = std::max<size_t>(1, samples.size() / 600);
+    for (size_t i = 0; i < samples.size(); i += step) {
+      const double px = left + (axis(samples[i].x) - x0) / (x1 - x0) * (w - left - right);
+      const double py = h - bottom - samples[i].error / ymax * (h - top - bottom);
+      std::fprintf(f, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"1.2\" fill=\"%s\"/>\n", px, py, colours[p % 2]);
+    }
+    std::fprintf(f, "<text x=\"%g\" y=\"18\" fill=\"%s\">%s</text>\n", w - right - 50.0 * (paths.size() - p),
+                 colours[p % 2], paths[p]->path);
+  }
+  std::fprintf(f, "</svg>\n");
+  std::fclose(f);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  int samples = 20000;
+  std::string markdown, only;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--samples" && i + 1 < argc) {
+      samples = std::atoi(argv[++i]);
+    } else if (a == "--markdown" && i + 1 < argc) {
+      markdown = argv[++i];
+    } else if (a == "--only" && i + 1 < argc) {
+      only = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: %s [--samples N] [--only NAME] [--markdown FILE]\n", argv[0]);
+      return 2;
+    }
+  }
+  LoadedLibrary lib(Build::Stk, NUMERICS_LIB_DIR);
+  if (!lib.handle()) {
+    std::fprintf(stderr, "%s\n", lib.error().c_str());
+    return 1;
+  }
+  // Reports are accepted quietly: the substitute result is what is measured, without message lines.
+  auto set_matherr = reinterpret_cast<void (*)(MathHandler)>(lib.Address("_set_matherr"));
+  set_matherr([](MathExceptionRecord *) { return 1; });
+  Runner runner(lib);
+  const std::vector<Subject> subjects = Subjects();
+  std::vector<Stats> all;
+  std::printf("%-10s %-5s %-24s %6s %10s %9s  %-40s %s\n", "function", "path", "range", "count", "max ulp",
+              "mean ulp", "argument of the maximum", "wrong class");
+  for (const Subject &s : subjects) {
+    if (!only.empty() && only != s.name) continue;
+    if (!runner.Has(s)) continue;
+    for (const char *path : s.two_paths ? std::vector<const char *>{"x87", "soft"} : std::vector<const char *>{"-"}) {
+      for (Stats &st : runner.Measure(s, path, samples)) {
+        std::printf("%s\n", Row(st, false).c_str());
+        all.push_back(std::move(st));
+      }
+    }
+  }
+  if (markdown.empty()) return 0;
+
+  const size_t slash = markdown.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "." : markdown.substr(0, slash);
+  const std::string plots = dir + "/accuracy";
+  std::string mkdir = "mkdir -p '" + plots + "'";
+  if (std::system(mkdir.c_str()) != 0) return 1;
+  FILE *f = std::fopen(markdown.c_str(), "w");
+  if (!f) {
+    std::fprintf(stderr, "cannot write %s\n", markdown.c_str());
+    return 1;
+  }
+  std::fprintf(f,
+               "# Accuracy\n\n"
+               "Regenerate (x86_64, needs libmpfr-dev):\n\n"
+               "    cmake --preset x86_64 && cmake --build --preset x86_64 --target accuracy && "
+               "build/x86_64/bin/accuracy --samples %d --markdown docs/accuracy.md\n\n"
+               "Error of each function against the correctly rounded value from MPFR (200 bits), in units in\n"
+               "the last place of the result's format (double, or float for the single-precision intrinsics), on\n"
+               "each path: `x87` and `soft` are the two settings of the runtime's `__real87`, `-` a function with\n"
+               "one path. Arguments: seeded uniform and logarithmic draws over the ranges that matter, plus hard\n"
+               "points (near zeros, the overflow limits, denormals, huge arguments). *Wrong class* counts results\n"
+               "that are a NaN, an infinity or a zero where the correctly rounded value is not, or the reverse.\n\n"
+               "| function | path | arguments | count | max ulp | mean ulp | argument of the maximum | wrong class |\n"
+               "|---|---|---|---|---|---|---|---|\n",
+               samples);
+  for (const Stats &st : all) std::fprintf(f, "%s\n", Row(st, true).c_str());
+  std::fprintf(f, "\n## Notes\n\n");
+  for (size_t i = 0; i < all.size(); ++i)
+    if ((i == 0 || all[i].subject != all[i - 1].subject) && *all[i].subject->note)
+      std::fprintf(f, "- `%s`: %s\n", all[i].subject->name, all[i].subject->note);
+  std::fprintf(f, "\n## Error across the first range\n\n");
+  for (size_t i = 0; i < all.size();) {
+    std::vector<const Stats *> paths;  // the first range of each path
+    size_t j = i;
+    for (; j < all.size() && all[j].subject == all[i].subject; ++j)
+      if (!all[j].plotted.empty()) paths.push_back(&all[j]);
+    const std::string name = PlotName(all[i].subject->name);
+    WritePlot(plots + "/" + name, paths);
+    std::fprintf(f, "![%s](accuracy/%s)\n\n", all[i].subject->name, name.c_str());
+    i = j;
+  }
+  std::fclose(f);
+  return 0;
+}
