@@ -7,25 +7,13 @@
 #include <cmath>
 #include <random>
 
+#include "mpfr_ulp.h"
 #include "numerics_test.h"
 
 namespace numerics_test {
 namespace {
 
 class Accuracy : public BuildTest {};
-
-// Error of got against the exact value in units of the last place of a double.
-double UlpError(double got, mpfr_srcptr exact) {
-  mpfr_t d;
-  mpfr_init2(d, 200);
-  mpfr_set_d(d, got, MPFR_RNDN);
-  mpfr_sub(d, d, exact, MPFR_RNDN);
-  mpfr_abs(d, d, MPFR_RNDN);
-  mpfr_mul_2si(d, d, -(mpfr_get_exp(exact) - 53), MPFR_RNDN);
-  const double e = mpfr_get_d(d, MPFR_RNDN);
-  mpfr_clear(d);
-  return e;
-}
 
 // For 4.445e-16 <= x < ln(2)/16, y = x*log2(e) lies in [0, 1/16): the result is the rational
 // approximation alone (no table factor, no scaling). Its approximation error is below half a unit; the

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <climits>
 
-#include "elementary_cases.h"
+#include "path_cases.h"
 
 namespace numerics_test {
 namespace {
@@ -13,113 +13,76 @@ constexpr uint64_t kInf = 0x7FF0000000000000, kNegInf = 0xFFF0000000000000;
 
 class Pow : public PathTest {};
 
-// A two-argument case: the x87 and software results, errno and message (the same on both paths).
-struct PowCase {
-  const char *name;
-  uint64_t x, y, x87, soft;
-  int error = 0;
-  const char *message = "";
-};
-
-void RunPowCases(const Library &lib, Path path, std::initializer_list<PowCase> cases) {
-  for (const PowCase &c : cases) {
-    SCOPED_TRACE(std::string(c.name) + "(" + Hex(c.x) + ", " + Hex(c.y) + ")");
-    auto f = lib.Fn<double(double, double)>(c.name);
-    double result = 0;
-    const Outcome o = Observe([&] { result = f(Double(c.x), Double(c.y)); });
-    EXPECT_EQ(Hex(Bits(result)), Hex(path == Path::X87 ? c.x87 : c.soft));
-    EXPECT_EQ(o.error, c.error);
-    EXPECT_EQ(o.message, c.message);
-  }
-}
-
 constexpr const char *kPowDomain = "Domain error in pow\n";
 constexpr const char *kPowOverflow = "Overflow range error in pow\n";
 
 TEST_P(Pow, ZeroBase) {
-  for (const char *name : {"pow", "IF@DPOW"}) {
-    RunPowCases(lib(), path(), {
-        {name, 0x0000000000000000, 0x4000000000000000, 0x0000000000000000, 0x0000000000000000},  // 0^2: x itself
-        {name, 0x0000000000000000, 0x0000000000000000, 0x3FF0000000000000, 0x3FF0000000000000, EDOM, kPowDomain},
-        {name, 0x0000000000000000, 0xBFF0000000000000, kInf, kInf, EDOM, kPowDomain},  // 0^-1
-        {name, 0x0000000000000000, 0x8000000000000000, kInf, kInf, EDOM, kPowDomain},  // 0^-0 counts as negative
-        // The smallest denormal's upper half is zero: a zero base, returned unchanged for y > 0.
-        {name, 0x0000000000000001, 0x4000000000000000, 0x0000000000000001, 0x0000000000000001},
-        {name, 0x0000000000000001, 0x0000000000000000, 0x3FF0000000000000, 0x3FF0000000000000, EDOM, kPowDomain},
-    });
-  }
+  RunPathCases2(lib(), path(), {
+      {"pow", 0x0000000000000000, 0x4000000000000000, 0x0000000000000000, 0x0000000000000000},  // 0^2: x itself
+      {"pow", 0x0000000000000000, 0x0000000000000000, 0x3FF0000000000000, 0x3FF0000000000000, EDOM, kPowDomain},
+      {"pow", 0x0000000000000000, 0xBFF0000000000000, kInf, kInf, EDOM, kPowDomain},  // 0^-1
+      {"pow", 0x0000000000000000, 0x8000000000000000, kInf, kInf, EDOM, kPowDomain},  // 0^-0 counts as negative
+      // The smallest denormal's upper half is zero: a zero base, returned unchanged for y > 0.
+      {"pow", 0x0000000000000001, 0x4000000000000000, 0x0000000000000001, 0x0000000000000001},
+      {"pow", 0x0000000000000001, 0x0000000000000000, 0x3FF0000000000000, 0x3FF0000000000000, EDOM, kPowDomain},
+  });
 }
 
 TEST_P(Pow, NegativeBase) {
-  for (const char *name : {"pow", "IF@DPOW"}) {
-    RunPowCases(lib(), path(), {
-        {name, 0xC020000000000000, 0x3FD5555555555555, 0x0000000000000000, 0x0000000000000000, EDOM, kPowDomain},  // (-8)^(1/3)
-        {name, 0xC000000000000000, 0x4008000000000000, 0xC020000000000000, 0xC020000000000000},  // (-2)^3 = -8
-        {name, 0xC000000000000000, 0x4000000000000000, 0x4010000000000000, 0x4010000000000000},  // (-2)^2 = 4
-        {name, 0xC014000000000000, 0x0000000000000000, 0x3FF0000000000000, 0x3FF0000000000000},  // (-5)^0 = 1
-        // Beyond 32 bits the exponential serves; the sign still follows the exponent's parity.
-        {name, 0xBFF0000000000000, 0x41E0000000200000, 0xBFF0000000000000, 0xBFF0000000000000},  // (-1)^(2^31 + 1)
-        {name, 0xBFF0000000000000, 0xC1E0000000200000, 0xBFF0000000000000, 0xBFF0000000000000},  // (-1)^-(2^31 + 1)
-        {name, 0xBFF0000000000000, 0x41F0000000000000, 0x3FF0000000000000, 0x3FF0000000000000},  // (-1)^(2^32)
-        {name, 0xBFF0000000000000, 0xC1E0000000000000, 0x3FF0000000000000, 0x3FF0000000000000},  // (-1)^(-2^31)
-        // -0.0 counts as negative: it is negated and its logarithm reports a singularity; then the range
-        // screen gives +0.0 with ERANGE for y > 0 and an overflow for y < 0.
-        {name, 0x8000000000000000, 0x4000000000000000, 0x0000000000000000, 0x0000000000000000, ERANGE,
-         "Argument singularity in log\n"},
-        {name, 0x8000000000000000, 0xBFF0000000000000, kNegInf, kNegInf, ERANGE,
-         "Argument singularity in log\nOverflow range error in pow\n"},
-    });
-  }
+  RunPathCases2(lib(), path(), {
+      {"pow", 0xC020000000000000, 0x3FD5555555555555, 0x0000000000000000, 0x0000000000000000, EDOM, kPowDomain},  // (-8)^(1/3)
+      {"pow", 0xC000000000000000, 0x4008000000000000, 0xC020000000000000, 0xC020000000000000},  // (-2)^3 = -8
+      {"pow", 0xC000000000000000, 0x4000000000000000, 0x4010000000000000, 0x4010000000000000},  // (-2)^2 = 4
+      {"pow", 0xC014000000000000, 0x0000000000000000, 0x3FF0000000000000, 0x3FF0000000000000},  // (-5)^0 = 1
+      // Beyond 32 bits the exponential serves; the sign still follows the exponent's parity.
+      {"pow", 0xBFF0000000000000, 0x41E0000000200000, 0xBFF0000000000000, 0xBFF0000000000000},  // (-1)^(2^31 + 1)
+      {"pow", 0xBFF0000000000000, 0xC1E0000000200000, 0xBFF0000000000000, 0xBFF0000000000000},  // (-1)^-(2^31 + 1)
+      {"pow", 0xBFF0000000000000, 0x41F0000000000000, 0x3FF0000000000000, 0x3FF0000000000000},  // (-1)^(2^32)
+      {"pow", 0xBFF0000000000000, 0xC1E0000000000000, 0x3FF0000000000000, 0x3FF0000000000000},  // (-1)^(-2^31)
+      // -0.0 counts as negative: it is negated and its logarithm reports a singularity; then the range
+      // screen gives +0.0 with ERANGE for y > 0 and an overflow for y < 0.
+      {"pow", 0x8000000000000000, 0x4000000000000000, 0x0000000000000000, 0x0000000000000000, ERANGE,
+       "Argument singularity in log\n"},
+      {"pow", 0x8000000000000000, 0xBFF0000000000000, kNegInf, kNegInf, ERANGE,
+       "Argument singularity in log\nOverflow range error in pow\n"},
+  });
 }
 
 TEST_P(Pow, IntegralExponentsBySquaring) {
-  for (const char *name : {"pow", "IF@DPOW"}) {
-    RunPowCases(lib(), path(), {
-        {name, 0x4000000000000000, 0xC000000000000000, 0x3FD0000000000000, 0x3FD0000000000000},  // 2^-2 = 0.25
-        {name, 0x4000000000000000, 0x4024000000000000, 0x4090000000000000, 0x4090000000000000},  // 2^10 = 1024
-        {name, 0x4008000000000000, 0xC008000000000000, 0x3FA2F684BDA12F68, 0x3FA2F684BDA12F68},  // (1/3)^3
-        {name, 0x400D99999999999A, 0x0000000000000000, 0x3FF0000000000000, 0x3FF0000000000000},  // 3.7^0
-        {name, 0x7E37E43C8800759C, 0x0000000000000000, 0x3FF0000000000000, 0x3FF0000000000000},  // 1e300^0
-        {name, 0x3FF0000000000000, 0x7E37E43C8800759C, 0x3FF0000000000000, 0x3FF0000000000000},  // 1^1e300
-    });
-  }
+  RunPathCases2(lib(), path(), {
+      {"pow", 0x4000000000000000, 0xC000000000000000, 0x3FD0000000000000, 0x3FD0000000000000},  // 2^-2 = 0.25
+      {"pow", 0x4000000000000000, 0x4024000000000000, 0x4090000000000000, 0x4090000000000000},  // 2^10 = 1024
+      {"pow", 0x4008000000000000, 0xC008000000000000, 0x3FA2F684BDA12F68, 0x3FA2F684BDA12F68},  // (1/3)^3
+      {"pow", 0x400D99999999999A, 0x0000000000000000, 0x3FF0000000000000, 0x3FF0000000000000},  // 3.7^0
+      {"pow", 0x7E37E43C8800759C, 0x0000000000000000, 0x3FF0000000000000, 0x3FF0000000000000},  // 1e300^0
+      {"pow", 0x3FF0000000000000, 0x7E37E43C8800759C, 0x3FF0000000000000, 0x3FF0000000000000},  // 1^1e300
+  });
 }
 
 TEST_P(Pow, ExponentialPath) {
-  for (const char *name : {"pow", "IF@DPOW"}) {
-    RunPowCases(lib(), path(), {
-        {name, 0x4000000000000000, 0x3FE0000000000000, 0x3FF6A09E667F3BCC, 0x3FF6A09E667F3BCD},  // 2^0.5
-        {name, 0x4024000000000000, 0x3FD3333333333333, 0x3FFFEC982D5BB8B0, 0x3FFFEC982D5BB8AF},  // 10^0.3
-        {name, 0x3FE0000000000000, 0xC00A000000000000, 0x402306FE0A31B714, 0x402306FE0A31B714},  // 0.5^-3.25
-        // (1 + 2^-40)^(2^40): integral but beyond 32 bits, so e^(y ln x), close to e.
-        {name, 0x3FF0000000001000, 0x4270000000000000, 0x4005BF0A8B144C8A, 0x4005BF0A8B144C87},
-        // 2^-1023.5: inside the range screen; the exponential underflows (to +0.0 in software, to a
-        // denormal on the x87) without any report or errno.
-        {name, 0x4000000000000000, 0xC08FFC0000000000, 0x0005A827999FCEED, 0x0000000000000000},
-    });
-  }
+  RunPathCases2(lib(), path(), {
+      {"pow", 0x4000000000000000, 0x3FE0000000000000, 0x3FF6A09E667F3BCC, 0x3FF6A09E667F3BCD},  // 2^0.5
+      {"pow", 0x4024000000000000, 0x3FD3333333333333, 0x3FFFEC982D5BB8B0, 0x3FFFEC982D5BB8AF},  // 10^0.3
+      {"pow", 0x3FE0000000000000, 0xC00A000000000000, 0x402306FE0A31B714, 0x402306FE0A31B714},  // 0.5^-3.25
+      // (1 + 2^-40)^(2^40): integral but beyond 32 bits, so e^(y ln x), close to e.
+      {"pow", 0x3FF0000000001000, 0x4270000000000000, 0x4005BF0A8B144C8A, 0x4005BF0A8B144C87},
+      // 2^-1023.5: inside the range screen; the exponential underflows (to +0.0 in software, to a
+      // denormal on the x87) without any report or errno.
+      {"pow", 0x4000000000000000, 0xC08FFC0000000000, 0x0005A827999FCEED, 0x0000000000000000},
+  });
 }
 
 TEST_P(Pow, OutOfRange) {
-  for (const char *name : {"pow", "IF@DPOW"}) {
-    RunPowCases(lib(), path(), {
-        {name, 0xC024000000000000, 0x4079000000000000, kInf, kInf, ERANGE, kPowOverflow},        // (-10)^400
-        {name, 0xC024000000000000, 0x4079100000000000, kNegInf, kNegInf, ERANGE, kPowOverflow},  // (-10)^401
-        {name, 0x4000000000000000, 0x4270000000000000, kInf, kInf, ERANGE, kPowOverflow},        // 2^(2^40)
-        // Below the range: +0.0 and ERANGE, no message, whatever the sign of the true result.
-        {name, 0x4024000000000000, 0xC079000000000000, 0x0000000000000000, 0x0000000000000000, ERANGE},  // 10^-400
-        {name, 0xC024000000000000, 0xC079100000000000, 0x0000000000000000, 0x0000000000000000, ERANGE},  // (-10)^-401
-    });
-  }
+  RunPathCases2(lib(), path(), {
+      {"pow", 0xC024000000000000, 0x4079000000000000, kInf, kInf, ERANGE, kPowOverflow},        // (-10)^400
+      {"pow", 0xC024000000000000, 0x4079100000000000, kNegInf, kNegInf, ERANGE, kPowOverflow},  // (-10)^401
+      {"pow", 0x4000000000000000, 0x4270000000000000, kInf, kInf, ERANGE, kPowOverflow},        // 2^(2^40)
+      // Below the range: +0.0 and ERANGE, no message, whatever the sign of the true result.
+      {"pow", 0x4024000000000000, 0xC079000000000000, 0x0000000000000000, 0x0000000000000000, ERANGE},  // 10^-400
+      {"pow", 0xC024000000000000, 0xC079100000000000, 0x0000000000000000, 0x0000000000000000, ERANGE},  // (-10)^-401
+  });
 }
 
-int handler_calls;
-MathExceptionRecord last_record;
-int Accept(MathExceptionRecord *r) {
-  ++handler_calls;
-  last_record = *r;
-  return 1;
-}
 int AcceptWithHugeResult(MathExceptionRecord *r) {
   ++handler_calls;
   r->retval = 1e300;
@@ -141,7 +104,7 @@ class PowHandler : public Pow {
 // The underflow sets ERANGE without the handler; the overflow's record carries the base with its sign
 // removed and the exponent.
 TEST_P(PowHandler, UnderflowBypassesTheHandlerAndOverflowReportsTheMagnitude) {
-  Install(&Accept);
+  Install(&AcceptAndRecord);
   auto pow = lib().Fn<double(double, double)>("pow");
   Outcome o = Observe([&] { EXPECT_EQ(Bits(pow(-10.0, -401.0)), 0u); });
   EXPECT_EQ(o.error, ERANGE);
@@ -272,7 +235,7 @@ TEST_P(PowHandler, IntegerPowerConvertsTheHandlersResult) {
 
 // IF@PowRR refuses a base with its sign set and a zero base to a power <= 0, with 0.0.
 TEST_P(Pow, RealToReal) {
-  RunPowCases(lib(), path(), {
+  RunPathCases2(lib(), path(), {
       {"IF@PowRR", 0xC000000000000000, 0x4000000000000000, 0x0000000000000000, 0x0000000000000000, EDOM, kPowDomain},
       {"IF@PowRR", 0x8000000000000000, 0x4008000000000000, 0x0000000000000000, 0x0000000000000000, EDOM, kPowDomain},
       {"IF@PowRR", 0x0000000000000000, 0x0000000000000000, 0x0000000000000000, 0x0000000000000000, EDOM, kPowDomain},
@@ -281,7 +244,7 @@ TEST_P(Pow, RealToReal) {
       {"IF@PowRR", 0x0000000000000000, 0x4000000000000000, 0x0000000000000000, 0x0000000000000000},
       {"IF@PowRR", 0x4000000000000000, 0x4008000000000000, 0x4020000000000000, 0x4020000000000000},
       {"IF@PowRR", 0x4000000000000000, 0x3FE0000000000000, 0x3FF6A09E667F3BCC, 0x3FF6A09E667F3BCD},
-  });
+  }, false);
 }
 
 TEST_P(Pow, SinglePrecisionForms) {

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cmath>
 
-#include "elementary_cases.h"
+#include "path_cases.h"
 
 namespace numerics_test {
 namespace {
@@ -13,35 +13,10 @@ namespace {
 constexpr uint64_t kInf = 0x7FF0000000000000, kNegInf = 0xFFF0000000000000, kQNaN = 0x7FF8000000000000;
 constexpr uint64_t kTwiceModulus = 0x3FF921FB54442D18;  // twice the software path's pi/4: 1.5707963267948966
 
-// A row for both paths; `name` is the C function and the row runs for its IF@D form too.
-struct TrigCase {
-  const char *name;
-  uint64_t x, x87, soft;
-  int error = 0;
-  const char *message = "";
-};
-
-std::string DoubleForm(const char *name) {
-  std::string upper = name;
-  for (char &c : upper) c = static_cast<char>(c - 'a' + 'A');
-  return "IF@D" + upper;
-}
-
-void RunTrigCases(const Library &lib, Path path, std::initializer_list<TrigCase> cases) {
-  for (const TrigCase &c : cases) {
-    const uint64_t expected = path == Path::X87 ? c.x87 : c.soft;
-    const std::string forms[] = {c.name, DoubleForm(c.name)};
-    for (const std::string &name : forms) {
-      const DoubleCase one[] = {{name.c_str(), c.x, expected, c.error, c.message}};
-      RunDoubleCases(lib, one);
-    }
-  }
-}
-
 class Trig : public PathTest {};
 
 TEST_P(Trig, ZerosAndTinyArguments) {
-  RunTrigCases(lib(), path(), {
+  RunPathCases(lib(), path(), {
       {"sin", 0x0000000000000000, 0x0000000000000000, 0x0000000000000000},
       {"cos", 0x0000000000000000, 0x3FF0000000000000, 0x3FF0000000000000},
       {"tan", 0x0000000000000000, 0x0000000000000000, 0x0000000000000000},
@@ -64,7 +39,7 @@ TEST_P(Trig, ZerosAndTinyArguments) {
 // Every octant, both signs, series of every length. The software path's negative arguments in odd
 // octants evaluate the series beyond pi/4 and may differ from the positive ones in the last bits.
 TEST_P(Trig, ValuesAcrossTheOctants) {
-  RunTrigCases(lib(), path(), {
+  RunPathCases(lib(), path(), {
       {"sin", 0x3FE0000000000000, 0x3FDEAEE8744B05F0, 0x3FDEAEE8744B05F0},  // 0.5
       {"cos", 0x3FE0000000000000, 0x3FEC1528065B7D50, 0x3FEC1528065B7D50},
       {"tan", 0x3FE0000000000000, 0x3FE17B4F5BF3474A, 0x3FE17B4F5BF3474A},
@@ -105,7 +80,7 @@ TEST_P(Trig, ValuesAcrossTheOctants) {
 // Software path: |x| >= 2^31 (and every infinity or NaN) is a total loss with 0.0; 2^27 <= |x| < 2^31 a
 // partial loss with the computed value. The x87 path reduces any finite argument and reports nothing.
 TEST_P(Trig, LossOfSignificance) {
-  RunTrigCases(lib(), path(), {
+  RunPathCases(lib(), path(), {
       {"sin", 0x419FFFFFFC000000, 0xBFEE977F5248BABF, 0xBFEE977F531BC98E},  // 2^27 - 1: no report
       {"cos", 0x419FFFFFFC000000, 0xBFD2C6E02793968F, 0xBFD2C6E02234247B},
       {"tan", 0x419FFFFFFC000000, 0x400A11519A3B8D84, 0x400A1151A264E8F6},
@@ -149,26 +124,18 @@ TEST_P(Trig, LossOfSignificance) {
 // Software path: a denominator of +0.0 or -0.0 is a pole: ERANGE and +-HUGE_VAL by the numerator's sign,
 // with no report to the handler. The x87 path divides by the 64-bit pi/2's small difference.
 TEST_P(Trig, TangentPoles) {
-  RunTrigCases(lib(), path(), {
+  RunPathCases(lib(), path(), {
       {"tan", kTwiceModulus, 0x434CFF8C01CFF8C0, kInf, path() == Path::Soft ? ERANGE : 0},
       {"tan", 0xBFF921FB54442D18, 0xC34CFF8C01CFF8C0, kNegInf, path() == Path::Soft ? ERANGE : 0},
       {"tan", 0x4012D97C7F3321D2, 0x4333550801355080, kNegInf, path() == Path::Soft ? ERANGE : 0},  // 6 * pi/4
   });
 }
 
-int handler_calls;
-MathExceptionRecord last_record;
-int Accept(MathExceptionRecord *r) {
-  ++handler_calls;
-  last_record = *r;
-  return 1;
-}
-
 class TrigHandler : public Trig {
  protected:
   TrigHandler() {
     handler_calls = 0;
-    lib().Fn<void(MathHandler)>("_set_matherr")(&Accept);
+    lib().Fn<void(MathHandler)>("_set_matherr")(&AcceptAndRecord);
   }
   ~TrigHandler() override { lib().Fn<void(MathHandler)>("_set_matherr")(nullptr); }
 };
@@ -188,9 +155,15 @@ TEST_P(TrigHandler, PoleSetsErrnoWithoutCallingTheHandler) {
 }
 
 // The records the software path hands to the handler: PLOSS with (x, computed result), TLOSS with x.
+// The x87 path calls no handler for the same arguments.
 TEST_P(TrigHandler, LossReportsReachTheHandler) {
-  if (path() == Path::X87) GTEST_SKIP() << "the x87 path reports nothing";
   auto sin = lib().Fn<double(double)>("sin");
+  if (path() == Path::X87) {
+    sin(1073741824.0);
+    lib().Fn<double(double)>("cos")(-3e9);
+    EXPECT_EQ(handler_calls, 0);
+    return;
+  }
   const Outcome o = Observe([&] { EXPECT_EQ(Hex(Bits(sin(1073741824.0))), Hex(0xBFE3C12341C4DEC7)); });
   EXPECT_EQ(o.message, "");
   EXPECT_EQ(o.error, 0);
@@ -226,27 +199,13 @@ TEST_P(Trig, CosineIsEvenAndSineOdd) {
 // report under the double function's name.
 TEST_P(Trig, SinglePrecisionForms) {
   const bool soft = path() == Path::Soft;
-  const struct {
-    const char *name;
-    float x;
-    uint32_t expected;
-    int error;
-    const char *message;
-  } cases[] = {
-      {"IF@SIN", 1.0f, 0x3F576AA4, 0, ""},
-      {"IF@COS", 1.0f, 0x3F0A5140, 0, ""},
-      {"IF@TAN", 1.0f, 0x3FC75923, 0, ""},
-      {"IF@SIN", -2.5f, 0xBF193578, 0, ""},
+  RunFloatCases(lib(), {
+      {"IF@SIN", 1.0f, 0x3F576AA4},
+      {"IF@COS", 1.0f, 0x3F0A5140},
+      {"IF@TAN", 1.0f, 0x3FC75923},
+      {"IF@SIN", -2.5f, 0xBF193578},
       {"IF@SIN", 3e9f, soft ? 0u : 0x3F7CAC5Au, soft ? ERANGE : 0, soft ? "Total loss of significance in sin\n" : ""},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(std::string(c.name) + "(" + std::to_string(c.x) + ")");
-    float result = 0;
-    const Outcome o = Observe([&] { result = lib().Fn<float(float)>(c.name)(c.x); });
-    EXPECT_EQ(Hex(Bits(result)), Hex(c.expected));
-    EXPECT_EQ(o.error, c.error);
-    EXPECT_EQ(o.message, c.message);
-  }
+  });
 }
 
 NUMERICS_INSTANTIATE_PATHS(Trig);

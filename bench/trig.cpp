@@ -1,0 +1,210 @@
+// Trigonometric, inverse trigonometric, power and hyperbolic functions: ours on the software path and
+// on the x87 path (both reached through the library's handle, numerics_stk), beside the system libm and
+// beside a bare sequence of the x87 instructions the x87 path uses.
+//
+// Each iteration runs the function over a ring of 256 arguments, so the figures are per call with
+// varied inputs. Compare sin/soft with sin/libm and sin/x87 with sin/bare.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "numerics_test.h"
+
+namespace {
+
+using numerics_test::Build;
+using numerics_test::Library;
+
+constexpr int kRing = 256;
+
+std::vector<double> Uniform(double lo, double hi, unsigned seed) {
+  std::mt19937_64 gen(seed);
+  std::uniform_real_distribution<double> d(lo, hi);
+  std::vector<double> v(kRing);
+  for (double &x : v) x = d(gen);
+  return v;
+}
+
+// ---- bare x87 sequences: the instructions of the kernels, without calls, checks or dispatch.
+
+inline double BareSinCos(double x, bool cosine) {
+  static const long double pi4 = 0.785398163397448309615660845819875721L;
+  long double r = x < 0 ? -x : x, one, t, s;
+  unsigned short sw;
+  do {
+    __asm__("fprem\n\tfnstsw %%ax" : "+t"(r), "=a"(sw) : "u"(pi4));
+  } while (sw & 0x0400);
+  const unsigned q = ((sw >> 9) & 1) | ((sw >> 13) & 2) | ((sw >> 6) & 4);
+  if (q & 1) r = pi4 - r;
+  __asm__("fptan" : "=t"(one), "=u"(t) : "0"(r));
+  s = one * one + t * t;
+  __asm__("fsqrt" : "+t"(s));
+  return static_cast<double>(((q + 1) & 2) != cosine * 2 ? one / s : t / s);
+}
+
+inline double BareTan(double x) {
+  long double r = x < 0 ? -x : x, pi, one, t;
+  __asm__("fldpi" : "=t"(pi));
+  unsigned short sw;
+  do {
+    __asm__("fprem\n\tfnstsw %%ax" : "+t"(r), "=a"(sw) : "u"(pi));
+  } while (sw & 0x0400);
+  __asm__("fptan" : "=t"(one), "=u"(t) : "0"(r));
+  return static_cast<double>(t / one);
+}
+
+inline double BareAtan2(double y, double x) {
+  long double r;
+  __asm__("fpatan" : "=t"(r) : "0"(static_cast<long double>(x)), "u"(static_cast<long double>(y)) : "st(1)");
+  return static_cast<double>(r);
+}
+
+// 2^(y log2 x) by FYL2X, FRNDINT, F2XM1 and FSCALE (x > 0).
+inline double BarePow(double x, double y) {
+  long double l = x, e = y, n, f, one = 1.0L;
+  __asm__("fyl2x" : "+t"(l) : "u"(e) : "st(1)");
+  n = l;
+  __asm__("frndint" : "+t"(n));
+  f = l - n;
+  __asm__("f2xm1" : "+t"(f));
+  f = f + one;
+  __asm__("fscale" : "+t"(f) : "u"(n));
+  return static_cast<double>(f);
+}
+
+inline double BareExp(double x) {
+  long double l2e;
+  __asm__("fldl2e" : "=t"(l2e));
+  long double l = x * l2e, n = l, f;
+  __asm__("frndint" : "+t"(n));
+  f = l - n;
+  __asm__("f2xm1" : "+t"(f));
+  f = f + 1.0L;
+  __asm__("fscale" : "+t"(f) : "u"(n));
+  return static_cast<double>(f);
+}
+
+// ---- registration
+
+enum class Who { Soft, X87, Libm, Bare };
+const char *WhoName(Who w) {
+  switch (w) {
+    case Who::Soft: return "soft";
+    case Who::X87: return "x87";
+    case Who::Libm: return "libm";
+    case Who::Bare: return "bare";
+  }
+  return "";
+}
+
+// Our export's address; x86_64 has one calling convention, so plain pointers serve both builds.
+template <class F>
+F *Ours(const char *name) {
+  return reinterpret_cast<F *>(Library::Get(Build::Stk).Fn<F>(name).address());
+}
+
+void Register1(const char *name, Who who, double (*peer)(double), std::vector<double> args) {
+  const std::string label = std::string(name) + "/" + WhoName(who);
+  benchmark::RegisterBenchmark(label.c_str(), [=](benchmark::State &state) {
+    numerics_test::PathScope scope(Library::Get(Build::Stk),
+                                   who == Who::X87 ? numerics_test::Path::X87 : numerics_test::Path::Soft);
+    double (*f)(double) = who == Who::Soft || who == Who::X87 ? Ours<double(double)>(name) : peer;
+    for (auto _ : state)
+      for (double x : args) benchmark::DoNotOptimize(f(x));
+    state.SetItemsProcessed(state.iterations() * kRing);
+  });
+}
+
+void Register2(const char *name, const char *label_suffix, Who who, double (*peer)(double, double),
+               std::vector<double> xs, std::vector<double> ys) {
+  const std::string label = std::string(name) + label_suffix + "/" + WhoName(who);
+  benchmark::RegisterBenchmark(label.c_str(), [=](benchmark::State &state) {
+    numerics_test::PathScope scope(Library::Get(Build::Stk),
+                                   who == Who::X87 ? numerics_test::Path::X87 : numerics_test::Path::Soft);
+    double (*f)(double, double) = who == Who::Soft || who == Who::X87 ? Ours<double(double, double)>(name) : peer;
+    for (auto _ : state)
+      for (int i = 0; i < kRing; ++i) benchmark::DoNotOptimize(f(xs[i], ys[i]));
+    state.SetItemsProcessed(state.iterations() * kRing);
+  });
+}
+
+double SinBare(double x) { return BareSinCos(x, false); }
+double CosBare(double x) { return BareSinCos(x, true); }
+double TanBare(double x) { return BareTan(x); }
+double AtanBare(double x) { return BareAtan2(x, 1.0); }
+double AsinBare(double x) {
+  long double t = 1.0L - static_cast<long double>(x) * x;
+  __asm__("fsqrt" : "+t"(t));
+  return BareAtan2(x, static_cast<double>(t));
+}
+double SinhBare(double x) {
+  const double e = BareExp(x);
+  return (e - 1.0 / e) * 0.5;
+}
+double TanhBare(double x) {
+  const double e = BareExp(-2.0 * x);
+  return (1.0 - e) / (1.0 + e);
+}
+
+double LibmSin(double x) { return std::sin(x); }
+double LibmCos(double x) { return std::cos(x); }
+double LibmTan(double x) { return std::tan(x); }
+double LibmAtan(double x) { return std::atan(x); }
+double LibmAsin(double x) { return std::asin(x); }
+double LibmSinh(double x) { return std::sinh(x); }
+double LibmTanh(double x) { return std::tanh(x); }
+double LibmAtan2(double y, double x) { return std::atan2(y, x); }
+double LibmPow(double x, double y) { return std::pow(x, y); }
+
+struct One {
+  const char *name;
+  double (*libm)(double);
+  double (*bare)(double);
+  double lo, hi;
+};
+
+void RegisterAll() {
+  const One ones[] = {
+      {"sin", LibmSin, SinBare, -6.0, 6.0},      {"cos", LibmCos, CosBare, -6.0, 6.0},
+      {"tan", LibmTan, TanBare, -1.5, 1.5},      {"atan", LibmAtan, AtanBare, -4.0, 4.0},
+      {"asin", LibmAsin, AsinBare, -0.99, 0.99}, {"sinh", LibmSinh, SinhBare, -20.0, 20.0},
+      {"tanh", LibmTanh, TanhBare, -5.0, 5.0},
+  };
+  unsigned seed = 1;
+  for (const One &o : ones) {
+    const std::vector<double> args = Uniform(o.lo, o.hi, seed++);
+    Register1(o.name, Who::Soft, nullptr, args);
+    Register1(o.name, Who::Libm, o.libm, args);
+    Register1(o.name, Who::X87, nullptr, args);
+    Register1(o.name, Who::Bare, o.bare, args);
+  }
+  const std::vector<double> ys = Uniform(-3.0, 3.0, 20), xs = Uniform(-3.0, 3.0, 21);
+  Register2("atan2", "", Who::Soft, nullptr, ys, xs);
+  Register2("atan2", "", Who::Libm, LibmAtan2, ys, xs);
+  Register2("atan2", "", Who::X87, nullptr, ys, xs);
+  Register2("atan2", "", Who::Bare, BareAtan2, ys, xs);
+
+  const std::vector<double> bases = Uniform(0.1, 10.0, 30), fractional = Uniform(-5.0, 5.0, 31);
+  std::vector<double> integral(kRing);
+  std::mt19937 gen(32);
+  for (double &y : integral) y = static_cast<double>(static_cast<int>(gen() % 41) - 20);
+  for (auto [suffix, ys2] : {std::pair{"/fraction", fractional}, std::pair{"/integer", integral}}) {
+    Register2("pow", suffix, Who::Soft, nullptr, bases, ys2);
+    Register2("pow", suffix, Who::Libm, LibmPow, bases, ys2);
+    Register2("pow", suffix, Who::X87, nullptr, bases, ys2);
+    Register2("pow", suffix, Who::Bare, BarePow, bases, ys2);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  RegisterAll();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
