@@ -4,16 +4,21 @@
 //          the asymptotic form with the amplitude functions of amplitude.h. Both are even or odd
 //          exactly: the polynomials see x^2 and the asymptotic form |x|, the sign of j1 is put back.
 // jn       from j0 and j1 with the recurrence J(k+1) = (2k/x) J(k) - J(k-1): forward when |x| is above
-//          the order, where it is stable; otherwise backward (Miller) from the even start index
+//          the order, where it is stable (and for order 1, which is then j1 itself); otherwise backward
+//          (Miller) from the even start index
 //          m = 2*((n + floor(sqrt(40n))) div 2) with J(m+1) = 0, J(m) = 1, the unnormalised values
 //          rescaled by 1e-10 whenever one exceeds 1e10, and the result normalised by
 //          J0 + 2*(J2 + J4 + ...) = 1. Negative orders use J(-n, x) = (-1)^n J(n, x).
 //          For a nonzero |x| so small that the backward recurrence overflows even with the rescaling
 //          (each step multiplies by up to 2m/|x|), the result is the leading term (|x|/2)^n / n!, which
 //          is then exact to a few roundings or underflows to zero.
-// Known limits: accurate to a few units in the last place away from the zeros of J0 and J1; near a zero
-// the error is absolute, not relative. The forward recurrence inherits that absolute error and loses
-// digits where |x| is just above the order. +infinity gives 0.0 and a NaN is returned as it is.
+// Known limits: the error is absolute rather than relative, so near a zero the error in ulps of the small
+// result grows without bound. Between the zeros it is a few ulps below 2 and grows towards 8, to a few
+// hundred ulps (the quotients are good to about 3e-14 relative there); from 8 on the phase |x| - pi/4 is
+// rounded before the sine and cosine see it, so the error grows in proportion to |x| (hundreds of ulps
+// near 1000). The backward start index of jn is low for small orders: near |x| = n only about seven
+// digits are right for n = 2 and 3, ten for n = 10, all but a hundred ulps from n = 20 on. The forward
+// recurrence carries the absolute error of j0 and j1. +infinity gives 0.0 and a NaN is returned as it is.
 // No reports of their own: huge arguments bring the sine's and cosine's loss reports.
 #include "amplitude.h"
 #include "../elementary/decompose.h"

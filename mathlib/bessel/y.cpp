@@ -8,11 +8,12 @@
 // Reports: a negative x (its sign bit set, -0.0 included) is a domain error of "y0", "y1" or "yn" with
 // -HUGE_VAL. x = +0 is not screened: the logarithm reports its singularity under "log" (errno ERANGE
 // with the default handler) and y0 then yields -HUGE_VAL * 2/pi. y1 returns -HUGE_VAL there, after the
-// same report and with nothing else set; yn(n, +0) calls y0 and y1, so the logarithm reports twice, and
-// returns the value of y1 for order 1 (-HUGE_VAL, or +HUGE_VAL for the negative odd orders).
+// same report and with nothing else set. yn(n, +0) for n other than 0 calls y0 and y1, so the logarithm
+// reports twice, and returns the -HUGE_VAL of y1 (+HUGE_VAL for the negative odd orders).
 // The recurrence stops once a value has overflowed, so yn of a large order at a small x is -infinity
 // (+infinity for the negative odd orders), never a NaN; no overflow report goes to the handler.
-// Known limits: accurate to a few units in the last place away from the zeros of Y0 and Y1. The
+// Known limits: as for the first kind, the error is absolute near the zeros, grows towards 8 between them
+// and in proportion to x from 8 on; yn carries it forward, relative where Yn is large (x below n). The
 // logarithm treats positive values below 2^-1042 as zero, so y0 reports a singularity there and returns
 // -HUGE_VAL * 2/pi although Y0 is finite. +infinity gives 0.0 and a positive NaN is returned as it is.
 #include "amplitude.h"
