@@ -110,7 +110,7 @@ void RegisterUnary(const Unary &u, unsigned seed) {
 
 void RegisterAll() {
   const Unary unary[] = {
-      {"exp", ::exp, BareExp, -700.0, 700.0},
+      {"sqrt", ::sqrt, BareSqrt, 0.0, 1e6},       {"exp", ::exp, BareExp, -700.0, 700.0},
       {"log", ::log, BareLog, 1e-3, 1e6},         {"log10", ::log10, BareLog10, 1e-3, 1e6},
       {"floor", ::floor, nullptr, -1e6, 1e6},     {"fabs", ::fabs, nullptr, -1e6, 1e6},
   };

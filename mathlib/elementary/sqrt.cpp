@@ -1,5 +1,10 @@
-// The integer square root of an 80-bit value, __sqrt, on which the software path of the square root
-// is built.
+// Square root and magnitude: sqrt and its intrinsic forms on one worker, IF@DSQRT; the integer square
+// root of an 80-bit value, __sqrt, which serves the software path through __sqrtd; hypot and cabs.
+//
+// IF@DSQRT reports any argument with the sign bit set (-0.0 included) as a domain error, then takes the
+// x87's FSQRT when the runtime reports one. The software path returns an argument whose upper half is
+// zero unchanged (+0.0, and the positive values below 2^-1042, whose true root it does not compute) and
+// otherwise goes through the 80-bit root, rounded back to double by the conversion.
 //
 // __sqrt works on the 64-bit significand S and the unbiased exponent e: the result exponent is floor(e/2),
 // and its significand the integer root of N * 2^32 with N = S * 2^32 (e odd) or S * 2^31 (e even), a
@@ -8,13 +13,24 @@
 // correctly rounded root or one unit above it in the last of its 64 bits. Zeros stay, +infinity stays,
 // other NaNs and infinities become quiet NaNs, negative values and unnormals the indefinite NaN; an 80-bit
 // denormal is normalised first.
+//
+// hypot and cabs add the squares directly. Only when that sum overflows to infinity from finite
+// arguments, or falls below the smallest normal double while an argument is not zero, they scale as the
+// double-complex modulus does: a * sqrt(1 + (b/a)^2) with a the larger magnitude.
 #include "bits.h"
+#include "decompose.h"
+#include "../extended/extended.h"
 #include "numerics_impl.h"
+#include "runtime_services.h"
+
+using numerics::Bits;
+using numerics::High;
 
 namespace {
 
-constexpr numerics::Extended kIndefinite = {0xC000000000000000, 0xFFFF};  // the indefinite NaN
+constexpr numerics::Extended kIndefinite = numerics::ext80::kDefaultNaN;  // the indefinite NaN
 constexpr int kBias = 0x3FFF;
+constexpr MathErrorCode kSqrtDomain = 0x2043;  // FUNC_SQRT | M_DOMAIN | V_ZERO
 
 // The integer square root of N * 2^32, N = S * 2^32 when odd, else S * 2^31; S has its top bit set.
 uint64_t RootSignificand(uint64_t s, bool odd) {
@@ -49,28 +65,38 @@ uint64_t RootSignificand(uint64_t s, bool odd) {
   return ((x_top << 63) | (x >> 1)) + (x & 1);
 }
 
-}  // namespace
+// sqrt(x*x + y*y) with the squares added in double; see the file comment for when it scales.
+double Magnitude(double x, double y) {
+  constexpr double kInfinity = __builtin_inf();
+  constexpr double kSmallestNormal = __builtin_bit_cast(double, 0x0010000000000000ull);  // 2^-1022
+  const double sum = x * x + y * y;
+  double a = numerics::Fabs(x), b = numerics::Fabs(y);
+  const bool overflowed = sum == kInfinity && a != kInfinity && b != kInfinity;
+  const bool underflowed = sum < kSmallestNormal && (a != 0 || b != 0);
+  if (!overflowed && !underflowed) return nm_IF_DSQRT(sum);
+  // The double-complex modulus: the larger magnitude times sqrt(1 + ratio^2).
+  if (a > b) {
+    const double ratio = b / a;
+    return a * nm_IF_DSQRT(1.0 + ratio * ratio);
+  }
+  const double ratio = a / b;
+  return b * nm_IF_DSQRT(1.0 + ratio * ratio);
+}
 
-extern "C" {
-
-void nm___sqrt(ExtendedReal *value) {
-  numerics::Extended v = numerics::Load(value);
+// The integer square root of an 80-bit value: special operands in their order, then the root of a
+// normal (or normalised denormal) value.
+numerics::Extended Root(numerics::Extended v) {
   const unsigned exponent = v.se & 0x7FFFu;
   if (v.sig == 0) {
-    if (exponent != 0) numerics::Store(value, kIndefinite);  // a pseudo-infinity or an unnormal zero
-    return;
+    return exponent != 0 ? kIndefinite : v;  // zeros stay; a pseudo-infinity or unnormal zero does not
   }
   const uint32_t hi = static_cast<uint32_t>(v.sig >> 32), lo = static_cast<uint32_t>(v.sig);
-  if (lo == 0 && hi != 0 && v.se == 0x7FFF) return;  // +infinity, or a positive NaN with lo zero
+  if (lo == 0 && hi != 0 && v.se == 0x7FFF) return v;  // +infinity, or a positive NaN with lo zero
   if (exponent == 0x7FFF) {                         // other infinities and NaNs
     v.sig |= 0xC000000000000000ull;
-    numerics::Store(value, v);
-    return;
+    return v;
   }
-  if (v.se & 0x8000u) {  // negative, not zero
-    numerics::Store(value, kIndefinite);
-    return;
-  }
+  if (v.se & 0x8000u) return kIndefinite;  // negative, not zero
   uint64_t s = v.sig;
   int e;
   if (exponent == 0) {  // a denormal: normalised first
@@ -78,12 +104,39 @@ void nm___sqrt(ExtendedReal *value) {
     s <<= shift;
     e = 1 - kBias - shift;
   } else if (!(s >> 63)) {  // an unnormal
-    numerics::Store(value, kIndefinite);
-    return;
+    return kIndefinite;
   } else {
     e = static_cast<int>(exponent) - kBias;
   }
-  numerics::Store(value, {RootSignificand(s, (e & 1) != 0), static_cast<uint16_t>((e >> 1) + kBias)});
+  return {RootSignificand(s, (e & 1) != 0), static_cast<uint16_t>((e >> 1) + kBias)};
 }
+
+
+}  // namespace
+
+extern "C" {
+
+double nm_IF_DSQRT(double x) {
+  if (Bits(x) >> 63) return nm___math1err(kSqrtDomain, &x);
+  if (__real87) return nm___sqrt87(x);
+  if (High(x) == 0) return x;
+  return nm___sqrtd(x);
+}
+
+double nm_sqrt(double x) { return nm_IF_DSQRT(x); }
+
+float nm_IF_SQRT(float x) { return static_cast<float>(nm_IF_DSQRT(x)); }
+
+// Through the 80-bit format: exact conversion up, the integer root, and the conversion down, whose
+// rounding to nearest gives the result.
+double nm___sqrtd(double x) {
+  return numerics::FromBits(numerics::ext80::ToDoubleBits(Root(numerics::ext80::FromDouble(x))));
+}
+
+void nm___sqrt(ExtendedReal *value) { numerics::Store(value, Root(numerics::Load(value))); }
+
+double nm_hypot(double x, double y) { return Magnitude(x, y); }
+
+double nm_cabs(ComplexDouble z) { return Magnitude(z.re, z.im); }
 
 }  // extern "C"

@@ -69,6 +69,12 @@ typedef int (*MathHandler)(MathExceptionRecord *);
 /* Class codes of _FDClass, _FSClass, _FLClass. */
 enum FloatClass { CLASS_ZERO = 0, CLASS_DENORMAL = 1, CLASS_NORMAL = 2, CLASS_NAN = 3, CLASS_INFINITY = 4 };
 
+/* The complex values of the Fortran intrinsics, real part first. The complex intrinsics take complex
+   arguments by value, write a complex result into the area whose address the caller passes first, and
+   return that address: ComplexDouble *IF_C16Mul(ComplexDouble *result, ComplexDouble a, ComplexDouble b).
+   This is the same in both builds. ComplexFloat is the C8 kind, ComplexDouble the C16 kind and also the
+   C32 kind, whose extended real has the double format here (the C32 entry points give exactly what the
+   C16 ones give). */
 typedef struct ComplexFloat {
   float re, im;
 } ComplexFloat;

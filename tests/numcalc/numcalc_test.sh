@@ -20,6 +20,7 @@ check "bit-pattern argument" "result: 3" "$calc" _FDClass x:7FF0000000000001
 check "80-bit argument" "result: 4" "$calc" _FLClass x:7FFF:8000000000000000
 check "data export" "value: nan  [0x7FF8000000000000]" "$calc" --build reg __d_posqnan
 check "complex result" "result: (0  [0x0000000000000000], 0  [0x0000000000000000])" "$calc" __qmath1err 0x2047 1,2
+check "complex intrinsic result area" "result: (0.439999998  [0x3EE147AE], 0.0799999982  [0x3DA3D70A])" "$calc" IF@C8Div 1,2 3,4
 check "help lists signatures" "__math2err       double(MathErrorCode, const double*, const double*)" "$calc" --help
 status "help" 0 "$calc" --help
 status "unknown export" 2 "$calc" no_such_function

@@ -34,6 +34,9 @@ inline void PrintTo(Path p, std::ostream *os) { *os << PathName(p); }
 // The list row of an export; fails the test when the name is not listed.
 const ExportInfo &FindExport(const std::string &name);
 
+// The runtime's raiser flags as Library::Raised() reports them (the values of runtime/cruntime.h).
+enum : unsigned { CRUNTIME_INVALID = 1, CRUNTIME_DIVZERO = 2, CRUNTIME_OVERFLOW = 4 };
+
 // A loaded build of the library, with its runtime stand-in.
 class Library {
  public:

@@ -188,6 +188,11 @@ std::string Show(const wchar_t *s) {
   return out + "\"";
 }
 std::string Show(wchar_t *s) { return Show(static_cast<const wchar_t *>(s)); }
+// A returned pointer to a value shows the value (the complex intrinsics return their result area).
+template <class T>
+std::string Show(T *p) {
+  return p ? Show(*p) : "(null)";
+}
 
 // ---- parameters ------------------------------------------------------------------------------------
 // Param<T> holds one parameter: `takes` says whether it reads a command-line argument (outputs read one

@@ -1,0 +1,428 @@
+// Software 80-bit addition, subtraction, multiplication, division and comparison, and their exports.
+//
+// Every operation has one flow: special operands (exponent 32767) in their fixed order, zero operands,
+// then the general path, rounding and packing. The special operands and zeros leave through one rarely
+// taken test; the general paths select rather than branch on the operands' signs, order and the one-place
+// normalisation, so that a stream of unpredictable operands runs close to the x87's own speed.
+//
+// Addition aligns the operand with the smaller exponent (S) to the larger (L) by the exponent difference
+// d; the bits shifted out form a 32-bit extension word (the first 32 in order, the OR of all the others in
+// its lowest bit) that takes part in the exact two's-complement sum or difference and then in the
+// rounding (top bit: rounding bit, all others sticky). The extension word is carried as the top half of
+// a 64-bit word below the significand, so the sum is one 128-bit addition. A difference d above 64
+// leaves L unchanged, without rounding. Normalisation stops at exponent 1, leaving a denormal.
+//
+// Multiplication rounds the top 64 bits of the 128-bit product on its low 64 bits. Division develops
+// floor(m(a) x 2^64 / m(b)) exactly and truncates it to 64 bits: there is no rounding step. Products and
+// quotients below the normal range are shifted into a denormal; the bits shifted out are dropped, with
+// no second rounding, and a significand shifted out completely leaves a zero with the result's sign.
+//
+// Operands the format leaves open (a clear integer bit under an exponent from 1 to 32766, a zero
+// significand under exponent 32767) are taken as they come: a significand of 0 counts as zero in
+// multiplication and division, any other clear integer bit is normalised like a denormal's.
+#include "extended.h"
+
+#include "numerics_impl.h"
+#include "runtime_services.h"
+#include "wide.h"
+
+namespace numerics::ext80 {
+namespace {
+
+using wide::U128;
+
+constexpr int kMaxExponent = 0x7FFF;
+constexpr int kBias = 16383;
+
+inline Extended Make(uint64_t sig, unsigned sign, unsigned exponent) {
+  return Extended{sig, static_cast<uint16_t>(sign << 15 | exponent)};
+}
+inline Extended Infinity(unsigned sign) { return Make(kIntegerBit, sign, kMaxExponent); }
+inline Extended Zero(unsigned sign) { return Make(0, sign, 0); }
+
+// hi rounded to nearest, ties to even, on lo (bit 63 the rounding bit, bits 62-0 sticky). A carry out
+// gives 2^63 and raises *exponent by one.
+inline uint64_t RoundNearestEven(uint64_t hi, uint64_t lo, int *exponent) {
+  const uint64_t up = (lo >> 63) & (static_cast<uint64_t>(lo << 1 != 0) | hi) & 1;
+  const uint64_t sig = hi + up;
+  const uint64_t carry = up & (sig == 0);
+  *exponent += static_cast<int>(carry);
+  return sig | carry << 63;
+}
+
+// Shifts a significand with a clear integer bit (not zero) left until the bit is set; the exponent
+// starts at the operand's own, 1 for a denormal, and goes down by one per place, possibly below 1.
+inline int Normalise(uint64_t *sig, unsigned exponent) {
+  const int shift = wide::Clz64(*sig);
+  *sig <<= shift;
+  return static_cast<int>(exponent + (exponent == 0)) - shift;
+}
+
+// The result of a multiplication or division with exponent e: infinity at 32767 or more, a denormal at
+// 0 or less (the significand shifted right by 1 - e places, the bits shifted out dropped).
+inline Extended PackProduct(uint64_t sig, unsigned sign, int e) {
+  if (__builtin_expect(e >= kMaxExponent, 0)) return Infinity(sign);
+  if (__builtin_expect(e <= 0, 0)) {
+    const int shift = 1 - e;
+    return Make(shift < 64 ? sig >> shift : 0, sign, 0);
+  }
+  return Make(sig, sign, static_cast<unsigned>(e));
+}
+
+// Addition and subtraction when an operand has exponent 32767 or is zero.
+__attribute__((noinline, cold)) Extended AddSpecial(Extended a, Extended b, bool subtract) {
+  const unsigned ea = ExponentOf(a), eb = ExponentOf(b);
+  if (ea == kMaxExponent) {
+    if (eb == kMaxExponent) {
+      if (IsInfinity(a) && IsInfinity(b)) {
+        const bool same_signs = ((a.se ^ b.se) & kSignBit) == 0;
+        return same_signs != subtract ? a : kDefaultNaN;
+      }
+      if (a.sig != b.sig) return a.sig > b.sig ? a : b;
+      return subtract ? b : a;
+    }
+    return a;
+  }
+  if (eb == kMaxExponent) {
+    if (subtract && IsInfinity(b)) b.se ^= kSignBit;
+    return b;
+  }
+  if (subtract) b.se ^= kSignBit;
+  if (IsZero(a)) return IsZero(b) ? Zero(0) : b;
+  return a;  // b is zero
+}
+
+// The whole algorithm, for every pair of operands.
+__attribute__((noinline)) Extended AddGeneral(Extended a, Extended b, bool subtract) {
+  const unsigned ea = ExponentOf(a), eb = ExponentOf(b);
+  if (__builtin_expect(ea == kMaxExponent || eb == kMaxExponent || IsZero(a) || IsZero(b), 0))
+    return AddSpecial(a, b, subtract);
+  if (subtract) b.se ^= kSignBit;
+
+  // L has the larger exponent (b when they are equal); a denormal counts as exponent 1. Masks select
+  // rather than branches: which operand is L is as unpredictable as the signs.
+  const int xa = static_cast<int>(ea | (ea == 0)), xb = static_cast<int>(eb | (eb == 0));
+  const uint64_t b_is_l = 0 - static_cast<uint64_t>(xb >= xa);
+  const uint64_t l_sig = a.sig ^ ((a.sig ^ b.sig) & b_is_l), s_sig = a.sig ^ b.sig ^ l_sig;
+  const unsigned l_se = a.se ^ ((a.se ^ b.se) & static_cast<unsigned>(b_is_l));
+  const int el = xa > xb ? xa : xb;
+  const unsigned d = static_cast<unsigned>(xa > xb ? xa - xb : xb - xa);
+  if (__builtin_expect(d > 64, 0)) return Extended{l_sig, static_cast<uint16_t>(l_se)};
+
+  // S aligned, and the extension word from the bits shifted out (first one at its top).
+  const uint64_t aligned = s_sig >> (d & 63) & (0 - static_cast<uint64_t>(d < 64));
+  const uint64_t out = s_sig << ((64 - d) & 63) & (0 - static_cast<uint64_t>(d != 0));
+  const uint64_t extension = (out >> 32 | static_cast<uint64_t>(static_cast<uint32_t>(out) != 0)) << 32;
+
+  // Equal signs: L + S with its carry. Different signs: L - S = L + ~S + 1, negated when negative (only
+  // possible when d is 0), which gives the result S's sign.
+  const U128 big(l_sig, 0), small(aligned, extension);
+  const uint64_t differ = 0 - static_cast<uint64_t>(((a.se ^ b.se) >> 15) & 1);
+  U128 z = big + small.Xor(differ) + U128(0, differ & 1);
+  const uint64_t carry = static_cast<uint64_t>(z < big) & ~differ;  // 0 or 1
+  const uint64_t negative = 0 - (static_cast<uint64_t>(big < small) & differ);
+  z = z.Xor(negative) + U128(0, negative & 1);
+  const unsigned sign = (l_se >> 15 ^ static_cast<unsigned>(negative)) & 1;
+  if (__builtin_expect(z.IsZero() && !carry, 0)) return Zero(0);
+
+  // After a carry one place right (the extension's low half is zero, so nothing is lost); otherwise
+  // left until the integer bit is set, but not below exponent 1.
+  const uint64_t c = 0 - carry;
+  const int left = z.Clz() < el - 1 ? z.Clz() : el - 1;
+  const U128 shifted_left = z.ShiftLeft(static_cast<unsigned>(left)), shifted_right = z.ShiftRight1();
+  const uint64_t hi = (shifted_left.Hi() & ~c) | ((shifted_right.Hi() | kIntegerBit) & c);
+  const uint64_t lo = (shifted_left.Lo() & ~c) | (shifted_right.Lo() & c);
+  int e = el - left + ((left + 1) & static_cast<int>(c));
+
+  const uint64_t sig = RoundNearestEven(hi, lo, &e);
+  if (__builtin_expect(e >= kMaxExponent, 0)) return Infinity(sign);
+  // An integer bit still clear (only at exponent 1) leaves a denormal.
+  return Make(sig, sign, static_cast<unsigned>(e) & (0 - static_cast<unsigned>(sig >> 63)));
+}
+
+// The common case on a short path: both operands normal, 1 <= d <= 63, and equal signs or d of at least
+// 2. Then the result needs at most one place of normalisation and is never a denormal (a sum carries at
+// most one place; a difference is more than half of L). The word below the significand holds all d
+// bits shifted out rather than the 32-bit extension word: the rounding comes out the same, because the
+// extension's lowest bit is the OR of everything below it, so S and its shortened form lie on the same
+// side of every point where the rounding of L + S or L - S can change. Which operand is L is chosen by
+// masks; the sum and the difference are two short branches (measured faster, even with random signs,
+// than computing both). Anything else returns false, for the general path.
+__attribute__((always_inline)) inline bool AddUsual(Extended a, Extended b, bool subtract, Extended *r) {
+  const unsigned ea = ExponentOf(a), eb = ExponentOf(b);
+  const unsigned b_se = b.se ^ (subtract ? kSignBit : 0);
+  const unsigned same = (~(a.se ^ b_se) >> 15) & 1;
+  const unsigned d = eb >= ea ? eb - ea : ea - eb;
+  const unsigned min_d = 2 - same;
+  const bool usual = (((ea - 1) | (eb - 1)) < 0x7FFEu) & static_cast<bool>((a.sig & b.sig) >> 63) &
+                     (d - min_d <= 63 - min_d);
+  if (__builtin_expect(!usual, 0)) return false;
+
+  // L is b when b's exponent is larger (they differ here): selected by a mask, since a branch on it
+  // would be mispredicted half the time.
+  const uint64_t b_is_l = 0 - static_cast<uint64_t>(eb > ea);
+  const uint64_t l_sig = a.sig ^ ((a.sig ^ b.sig) & b_is_l), s_sig = a.sig ^ b.sig ^ l_sig;
+  const unsigned sign = ((a.se ^ ((a.se ^ b_se) & static_cast<unsigned>(b_is_l))) >> 15) & 1;
+  const unsigned el = ea ^ ((ea ^ eb) & static_cast<unsigned>(b_is_l));
+  const uint64_t aligned = s_sig >> d, out = s_sig << (64 - d);
+
+  // L + S with its carry, or L - S with the borrow of the word below; then one place right after a
+  // carry (the bit shifted out of the word below joins the sticky bits), one place left when a
+  // difference has lost its integer bit.
+  uint64_t top, below;
+  int e = static_cast<int>(el);
+  if (same) {
+    const uint64_t hi = l_sig + aligned;
+    const uint64_t carry = hi < l_sig;
+    const uint64_t c = 0 - carry;
+    top = ((hi >> 1 | kIntegerBit) & c) | (hi & ~c);
+    below = ((hi << 63 | out >> 1 | (out & 1)) & c) | (out & ~c);
+    e += static_cast<int>(carry);
+  } else {
+    const uint64_t lo = 0 - out;
+    const uint64_t hi = l_sig - aligned - (out != 0);
+    const uint64_t left = ~hi >> 63;
+    top = hi << left | (lo >> 63 & left);
+    below = lo << left;
+    e -= static_cast<int>(left);
+  }
+  const uint64_t sig = RoundNearestEven(top, below, &e);
+  *r = e >= kMaxExponent ? Infinity(sign) : Make(sig, sign, static_cast<unsigned>(e));
+  return true;
+}
+
+__attribute__((noinline, cold)) Extended MultiplySpecial(Extended a, Extended b) {
+  const unsigned ea = ExponentOf(a), eb = ExponentOf(b);
+  const unsigned sign = (a.se ^ b.se) >> 15;
+  if (ea == kMaxExponent) {
+    if (IsInfinity(a) && b.sig == 0) return kDefaultNaN;
+    if (eb == kMaxExponent) {
+      if (IsInfinity(a) && IsInfinity(b)) return Infinity(sign);
+      return b.sig > a.sig ? b : a;
+    }
+    return IsInfinity(a) ? Infinity(sign) : a;
+  }
+  if (eb == kMaxExponent) {
+    if (!IsInfinity(b)) return b;
+    return a.sig == 0 ? kDefaultNaN : Infinity(sign);
+  }
+  return Zero(0);  // a or b is zero
+}
+
+__attribute__((noinline, cold)) Extended DivideSpecial(Extended a, Extended b) {
+  const unsigned ea = ExponentOf(a), eb = ExponentOf(b);
+  const unsigned sign = (a.se ^ b.se) >> 15;
+  if (ea == kMaxExponent) {
+    if (eb == kMaxExponent) {
+      if (IsInfinity(a) && IsInfinity(b)) return kDefaultNaN;
+      return a.sig > b.sig ? a : b;
+    }
+    return IsInfinity(a) ? Infinity(sign) : a;
+  }
+  if (eb == kMaxExponent) return IsInfinity(b) ? Zero(sign) : b;
+  if (b.sig == 0) {
+    if (a.sig == 0) {
+      F8InvalidOp();
+      return kDefaultNaN;
+    }
+    F8DivZero();
+    return Infinity(a.se >> 15);
+  }
+  return Zero(0);  // a is zero
+}
+
+// The whole algorithm, for every pair of operands.
+__attribute__((noinline)) Extended MultiplyGeneral(Extended a, Extended b) {
+  const unsigned ea = ExponentOf(a), eb = ExponentOf(b);
+  if (__builtin_expect(ea == kMaxExponent || eb == kMaxExponent || a.sig == 0 || b.sig == 0, 0))
+    return MultiplySpecial(a, b);
+  const unsigned sign = (a.se ^ b.se) >> 15;
+  uint64_t ma = a.sig, mb = b.sig;
+  int xa = static_cast<int>(ea), xb = static_cast<int>(eb);
+  if (__builtin_expect(!(ma >> 63), 0)) xa = Normalise(&ma, ea);
+  if (__builtin_expect(!(mb >> 63), 0)) xb = Normalise(&mb, eb);
+  int e = xa + xb - (kBias - 1);
+  if (__builtin_expect(e < -64, 0)) return Zero(0);
+
+  U128 p = U128::Multiply(ma, mb);
+  const unsigned low = static_cast<unsigned>(~p.Hi() >> 63);  // bit 127 clear: one place left
+  p = p.ShiftLeft(low);
+  e -= static_cast<int>(low);
+  const uint64_t sig = RoundNearestEven(p.Hi(), p.Lo(), &e);
+  return PackProduct(sig, sign, e);
+}
+
+// The whole algorithm, for every pair of operands.
+__attribute__((noinline)) Extended DivideGeneral(Extended a, Extended b) {
+  const unsigned ea = ExponentOf(a), eb = ExponentOf(b);
+  if (__builtin_expect(ea == kMaxExponent || eb == kMaxExponent || a.sig == 0 || b.sig == 0, 0))
+    return DivideSpecial(a, b);
+  const unsigned sign = (a.se ^ b.se) >> 15;
+  uint64_t ma = a.sig, mb = b.sig;
+  int xa = static_cast<int>(ea), xb = static_cast<int>(eb);
+  if (__builtin_expect(!(ma >> 63), 0)) xa = Normalise(&ma, ea);
+  if (__builtin_expect(!(mb >> 63), 0)) xb = Normalise(&mb, eb);
+  int e = xa - xb + kBias;
+  if (__builtin_expect(e < -64, 0)) return Zero(0);
+
+  // Q = floor(ma x 2^64 / mb) lies in [2^63, 2^65). When ma >= mb it has 65 bits and is shifted right
+  // one place (its lowest bit dropped): that is floor(ma x 2^63 / mb), developed directly. The exponent
+  // goes down by one, and back up for the 65-bit quotient.
+  const bool wide_quotient = ma >= mb;
+  const uint64_t q = wide::Divide(wide_quotient ? ma >> 1 : ma, wide_quotient ? ma << 63 : 0, mb);
+  e = e - 1 + static_cast<int>(wide_quotient);
+  return PackProduct(q, sign, e);
+}
+
+
+// Multiplication and division of two normal operands on a short path: the same steps without the
+// operand normalisation. A result outside the normal range returns false, for the general path.
+__attribute__((always_inline)) inline bool MultiplyUsual(Extended a, Extended b, Extended *r) {
+  const unsigned ea = ExponentOf(a), eb = ExponentOf(b);
+  if (__builtin_expect(!((ea - 1 < 0x7FFEu) & (eb - 1 < 0x7FFEu) & static_cast<bool>((a.sig & b.sig) >> 63)), 0))
+    return false;
+  const U128 p = U128::Multiply(a.sig, b.sig);
+  const uint64_t low = ~p.Hi() >> 63;  // bit 127 clear: one place left
+  int e = static_cast<int>(ea + eb) - (kBias - 1) - static_cast<int>(low);
+  const uint64_t sig = RoundNearestEven(p.Hi() << low | (p.Lo() >> 63 & low), p.Lo() << low, &e);
+  if (__builtin_expect(static_cast<unsigned>(e - 1) >= 0x7FFEu, 0)) return false;
+  *r = Make(sig, (a.se ^ b.se) >> 15, static_cast<unsigned>(e));
+  return true;
+}
+
+__attribute__((always_inline)) inline bool DivideUsual(Extended a, Extended b, Extended *r) {
+  const unsigned ea = ExponentOf(a), eb = ExponentOf(b);
+  if (__builtin_expect(!((ea - 1 < 0x7FFEu) & (eb - 1 < 0x7FFEu) & static_cast<bool>((a.sig & b.sig) >> 63)), 0))
+    return false;
+  const bool wide_quotient = a.sig >= b.sig;
+  const uint64_t q = wide::Divide(wide_quotient ? a.sig >> 1 : a.sig, wide_quotient ? a.sig << 63 : 0, b.sig);
+  const int e = static_cast<int>(ea) - static_cast<int>(eb) + kBias - 1 + static_cast<int>(wide_quotient);
+  if (__builtin_expect(static_cast<unsigned>(e - 1) >= 0x7FFEu, 0)) return false;
+  *r = Make(q, (a.se ^ b.se) >> 15, static_cast<unsigned>(e));
+  return true;
+}
+
+// For the exported entries: the general path with the store, reached by a tail call, so that the usual
+// path inlined into an entry needs no saved registers.
+__attribute__((noinline)) void StoreAddGeneral(Extended a, Extended b, bool subtract, ExtendedReal *r) {
+  Store(r, AddGeneral(a, b, subtract));
+}
+__attribute__((noinline)) void StoreMultiplyGeneral(Extended a, Extended b, ExtendedReal *r) {
+  Store(r, MultiplyGeneral(a, b));
+}
+__attribute__((noinline)) void StoreDivideGeneral(Extended a, Extended b, ExtendedReal *r) {
+  Store(r, DivideGeneral(a, b));
+}
+
+}  // namespace
+
+Extended Add(Extended a, Extended b) {
+  Extended r;
+  return AddUsual(a, b, false, &r) ? r : AddGeneral(a, b, false);
+}
+
+Extended Subtract(Extended a, Extended b) {
+  Extended r;
+  return AddUsual(a, b, true, &r) ? r : AddGeneral(a, b, true);
+}
+
+Extended Multiply(Extended a, Extended b) {
+  Extended r;
+  return MultiplyUsual(a, b, &r) ? r : MultiplyGeneral(a, b);
+}
+
+Extended Divide(Extended a, Extended b) {
+  Extended r;
+  return DivideUsual(a, b, &r) ? r : DivideGeneral(a, b);
+}
+
+int Compare(Extended a, Extended b) {
+  const auto is_nan = [](Extended x) { return ExponentOf(x) == kMaxExponent && (x.sig << 1) != 0; };
+  if (is_nan(a) || is_nan(b)) return 2;
+  const bool negative = (a.se & kSignBit) != 0;
+  if ((a.se ^ b.se) & kSignBit) {
+    if (IsZero(a) && IsZero(b)) return 0;
+    return negative ? -1 : 1;
+  }
+  if (a.se == b.se && a.sig == b.sig) return 0;
+  const bool a_smaller = a.se < b.se || (a.se == b.se && a.sig < b.sig);
+  return a_smaller != negative ? -1 : 1;
+}
+
+}  // namespace numerics::ext80
+
+namespace {
+
+using numerics::Extended;
+using numerics::Load;
+using numerics::Store;
+namespace ext80 = numerics::ext80;
+
+inline ExtendedReal Real(Extended v) {
+  ExtendedReal r;
+  Store(&r, v);
+  return r;
+}
+
+}  // namespace
+
+// Each entry reads its operands completely before it writes the ten bytes of its result, so the result
+// may share storage with an operand.
+extern "C" {
+
+NUMERICS_FLAT void nm___FLDA(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
+  const Extended x = Load(a), y = Load(b);
+  Extended v;
+  if (__builtin_expect(!ext80::AddUsual(x, y, false, &v), 0)) return ext80::StoreAddGeneral(x, y, false, r);
+  Store(r, v);
+}
+
+NUMERICS_FLAT void nm___FLDS(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
+  const Extended x = Load(a), y = Load(b);
+  Extended v;
+  if (__builtin_expect(!ext80::AddUsual(x, y, true, &v), 0)) return ext80::StoreAddGeneral(x, y, true, r);
+  Store(r, v);
+}
+
+NUMERICS_FLAT void nm___FLDM(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
+  const Extended x = Load(a), y = Load(b);
+  Extended v;
+  if (__builtin_expect(!ext80::MultiplyUsual(x, y, &v), 0)) return ext80::StoreMultiplyGeneral(x, y, r);
+  Store(r, v);
+}
+
+NUMERICS_FLAT void nm___FLDD(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
+  const Extended x = Load(a), y = Load(b);
+  Extended v;
+  if (__builtin_expect(!ext80::DivideUsual(x, y, &v), 0)) return ext80::StoreDivideGeneral(x, y, r);
+  Store(r, v);
+}
+
+NUMERICS_FLAT void nm___FLDAC(const ExtendedReal *a, ExtendedReal b, ExtendedReal *r) {
+  Store(r, ext80::Add(Load(a), Load(&b)));
+}
+
+NUMERICS_FLAT int nm___FLDC(const ExtendedReal *a, const ExtendedReal *b) {
+  return ext80::Compare(Load(a), Load(b));
+}
+
+// The value-level entries: each operand as its significand and its sign/exponent word (the low 16 bits
+// of the second argument), the result the same way (see numerics_types.h for the calling sequence).
+NUMERICS_FLAT ExtendedReal nm____LDA(unsigned long long a_sig, unsigned a_se, unsigned long long b_sig,
+                                     unsigned b_se) {
+  return Real(ext80::Add(Extended{a_sig, static_cast<uint16_t>(a_se)}, Extended{b_sig, static_cast<uint16_t>(b_se)}));
+}
+
+NUMERICS_FLAT ExtendedReal nm____LDM(unsigned long long a_sig, unsigned a_se, unsigned long long b_sig,
+                                     unsigned b_se) {
+  return Real(
+      ext80::Multiply(Extended{a_sig, static_cast<uint16_t>(a_se)}, Extended{b_sig, static_cast<uint16_t>(b_se)}));
+}
+
+NUMERICS_FLAT ExtendedReal nm____LDD(unsigned long long a_sig, unsigned a_se, unsigned long long b_sig,
+                                     unsigned b_se) {
+  return Real(
+      ext80::Divide(Extended{a_sig, static_cast<uint16_t>(a_se)}, Extended{b_sig, static_cast<uint16_t>(b_se)}));
+}
+
+}  // extern "C"
