@@ -16,7 +16,7 @@
 #include <random>
 #include <vector>
 
-#include "numerics_client.h"
+#include "bench_support.h"
 
 // The system's complex functions, declared here because <complex.h> in C++ is the C++ <complex>.
 extern "C" {
@@ -32,38 +32,15 @@ float _Complex cpowf(float _Complex, float _Complex);
 
 namespace {
 
-using numerics_client::Build;
+using bench::Ours;
+using bench::SetX87;
 using numerics_client::Function;
-using numerics_client::LoadedLibrary;
 
 using CD = ComplexDouble;
 using CF = ComplexFloat;
 using C99D = double _Complex;
 using C99F = float _Complex;
 
-const LoadedLibrary &Lib() {
-  static const LoadedLibrary *lib = [] {
-    auto *l = new LoadedLibrary(Build::Stk, NUMERICS_LIB_DIR);
-    if (!l->handle()) {
-      std::fprintf(stderr, "%s\n", l->error().c_str());
-      std::exit(1);
-    }
-    return l;
-  }();
-  return *lib;
-}
-
-template <class Sig>
-Function<Sig> Ours(const char *name) {
-  void *address = Lib().Address(name);
-  if (!address) {
-    std::fprintf(stderr, "%s not found\n", name);
-    std::exit(1);
-  }
-  return Function<Sig>(address, false);
-}
-
-void SetX87(bool on) { *static_cast<unsigned char *>(Lib().RuntimeSymbol("__real87")) = on ? 1 : 0; }
 
 constexpr size_t kCount = 1024;  // a power of two
 

@@ -16,11 +16,35 @@
 #include <random>
 #include <vector>
 
-#include "harness.h"
+#include "bench_support.h"
 
 namespace {
 
-using namespace bench;
+using bench::Ours;
+using bench::SetX87;
+using numerics_client::Function;
+
+
+constexpr size_t kCount = 1024;  // a power of two
+
+// kCount arguments drawn uniformly from [lo, hi), the same for every contender.
+std::vector<double> Arguments(double lo, double hi, unsigned seed) {
+  std::mt19937_64 gen(seed);
+  std::uniform_real_distribution<double> dist(lo, hi);
+  std::vector<double> v(kCount);
+  for (double &x : v) x = dist(gen);
+  return v;
+}
+
+// Throughput: the calls are independent, so the processor may overlap them.
+template <class F>
+void Run(benchmark::State &state, F f, const std::vector<double> &args) {
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(f(args[i]));
+    i = (i + 1) & (kCount - 1);
+  }
+}
 
 // Latency: each argument's index depends on the previous result (through a mask the compiler cannot
 // see is zero), so one call must finish before the next begins.
@@ -33,6 +57,13 @@ void RunChained(benchmark::State &state, F f, const std::vector<double> &args) {
     const double r = f(args[i]);
     i = (i + 1 + (__builtin_bit_cast(uint64_t, r) & zero)) & (kCount - 1);
   }
+}
+
+// Calls through a pointer the compiler cannot see through, so libm is called, never inlined.
+template <class Sig>
+Sig *Opaque(Sig *f) {
+  benchmark::DoNotOptimize(f);
+  return f;
 }
 
 // Bare x87 sequences, the kernels' instructions with no screening, flag or call of ours.

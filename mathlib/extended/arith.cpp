@@ -1,9 +1,11 @@
 // Software 80-bit addition, subtraction, multiplication, division and comparison, and their exports.
 //
 // Every operation has one flow: special operands (exponent 32767) in their fixed order, zero operands,
-// then the general path, rounding and packing. The special operands and zeros leave through one rarely
-// taken test; the general paths select rather than branch on the operands' signs, order and the one-place
-// normalisation, so that a stream of unpredictable operands runs close to the x87's own speed.
+// then the general path, rounding and packing; the *General functions follow these steps for every pair
+// of operands. In front of each a short usual path takes two normal operands whose result needs no
+// special handling (most operations of a program) through the same steps, specialised; anything else
+// falls through to the general path. The exported entries inline the usual path and reach the general
+// one by a tail call.
 //
 // Addition aligns the operand with the smaller exponent (S) to the larger (L) by the exponent difference
 // d; the bits shifted out form a 32-bit extension word (the first 32 in order, the OR of all the others in
@@ -238,7 +240,7 @@ __attribute__((noinline)) Extended MultiplyGeneral(Extended a, Extended b) {
     return MultiplySpecial(a, b);
   const unsigned sign = (a.se ^ b.se) >> 15;
   uint64_t ma = a.sig, mb = b.sig;
-  int xa = static_cast<int>(ea), xb = static_cast<int>(eb);
+  int xa = static_cast<int>(ea | (ea == 0)), xb = static_cast<int>(eb | (eb == 0));  // a denormal has the scale of 1
   if (__builtin_expect(!(ma >> 63), 0)) xa = Normalise(&ma, ea);
   if (__builtin_expect(!(mb >> 63), 0)) xb = Normalise(&mb, eb);
   int e = xa + xb - (kBias - 1);
@@ -259,7 +261,7 @@ __attribute__((noinline)) Extended DivideGeneral(Extended a, Extended b) {
     return DivideSpecial(a, b);
   const unsigned sign = (a.se ^ b.se) >> 15;
   uint64_t ma = a.sig, mb = b.sig;
-  int xa = static_cast<int>(ea), xb = static_cast<int>(eb);
+  int xa = static_cast<int>(ea | (ea == 0)), xb = static_cast<int>(eb | (eb == 0));  // a denormal has the scale of 1
   if (__builtin_expect(!(ma >> 63), 0)) xa = Normalise(&ma, ea);
   if (__builtin_expect(!(mb >> 63), 0)) xb = Normalise(&mb, eb);
   int e = xa - xb + kBias;

@@ -28,6 +28,21 @@ typedef struct ExtendedReal {
   unsigned char bytes[10];
 } ExtendedReal;
 
+/* The 80-bit support routines (__FLDA ... __iLDFS) have the same names and the same calling sequence in
+   both builds: the plain C convention of the target, never regparm.
+
+   The value-level entries ___LDA, ___LDM and ___LDD take each operand as two arguments, its 64-bit
+   significand (unsigned long long) and its sign/exponent word (unsigned; only the low 16 bits count), and
+   return the result as an ExtendedReal by value:
+     ExtendedReal ___LDA(unsigned long long a_sig, unsigned a_se, unsigned long long b_sig, unsigned b_se);
+   x86_64: a_sig in RDI, a_se in ESI, b_sig in RDX, b_se in ECX; the result's significand comes back in
+     RAX and its sign/exponent word in DX. No memory is touched.
+   i386: the caller passes the address of a ten-byte result slot as a hidden first stack argument, then
+     a_sig (two words, low first), a_se, b_sig, b_se on the stack (24 bytes); the entry writes the result
+     to the slot, returns its address in EAX and pops the hidden argument (ret 4); the caller pops the
+     rest. This is the target's ordinary convention for a function returning a structure, so a C
+     declaration like the one above calls it correctly. */
+
 /* A math error code: function index (bits 0-4), one kind bit, substitute-result bits. */
 typedef int MathErrorCode;
 
@@ -82,6 +97,88 @@ typedef struct ComplexFloat {
 typedef struct ComplexDouble {
   double re, im;
 } ComplexDouble;
+
+
+/* ---- decimal text conversion ---- */
+
+/* The status of __Strtold and __wStrtold: a kind in the low bits, SCAN_NEGATIVE for a minus sign (never
+   with SCAN_FINITE, whose value carries its own sign). */
+typedef int TextScanStatus;
+enum {
+  SCAN_ZERO = 0,      /* zero, or no number found: the value is all ten bytes zero */
+  SCAN_NAN = 1,       /* "nan": exponent 0x7FFF, significand 0x8000000000000000, the text's sign */
+  SCAN_INFINITY = 2,  /* "inf", "infinity": exponent 0x7FFF, significand 0, the text's sign */
+  SCAN_FINITE = 3,    /* a non-zero value whose first digit's decimal exponent lies within -4932..4932 */
+  SCAN_UNDERFLOW = 4, /* that exponent below -4932: the value as computed (denormal or zero) */
+  SCAN_OVERFLOW = 5,  /* that exponent above 4932: the value as computed (infinity once scaling overflows) */
+  SCAN_KIND_MASK = 0x7F,
+  SCAN_NEGATIVE = 0x80
+};
+
+/* Directs __LDcvt and receives its results. The text the conversion stands for is the buffer's first
+   lead_chars characters, lead_zeros "0" characters, the next tail_chars buffer characters, tail_zeros
+   "0" characters: the zero runs are counts, never written into the buffer. */
+typedef struct ConversionControl {
+  int digits;          /* precision: after the point (F), significant (G), after the first scale digits (E) */
+  int scale;           /* E: digits before the point (1 for %e; <= 0 gives "0." and -scale zeros);
+                          F: added to the decimal exponent (0 for %f) */
+  int flags;           /* CVT_* below; __LDcvt adds CVT_SPECIAL */
+  int exponent_char;   /* written (low byte) before the exponent's sign in the E style; 0 writes none */
+  int exponent_width;  /* minimum exponent digits (0 means 3); __LDcvt stores back the width it used */
+  int sign;            /* out: -1 when the sign bit is set and the result is not zero, else 0 */
+  int point_position;  /* out: the decimal point's position relative to the first written digit */
+  int lead_chars;      /* out: the four pieces of the text, as above */
+  int lead_zeros;
+  int tail_chars;
+  int tail_zeros;
+} ConversionControl;
+
+enum {
+  CVT_E = 0x01,            /* exponent style (%e) */
+  CVT_F = 0x02,            /* fixed style (%f); takes precedence */
+  CVT_G = 0x04,            /* %g: fixed or exponent style by the decimal exponent */
+  CVT_DIGITS_ONLY = 0x08,  /* no point and no leading "0"; G style always fixed (ecvt, fcvt) */
+  CVT_ALT = 0x10,          /* "#": always a point; G style keeps the precision's trailing zeros */
+  CVT_EXTENDED = 0x20,     /* an 80-bit argument: 23 significant digits at most instead of 20 */
+  CVT_MORE_DIGITS = 0x40,  /* twice the significant-digit limit (40, or 46 with CVT_EXTENDED) */
+  CVT_UPPER = 0x80,        /* "NAN", "INF" */
+  CVT_SPECIAL = 0x100      /* out: the value was a NaN or an infinity */
+};
+
+/* The C runtime's record of one printf conversion, as far as _EFG_Format reads and writes it; the
+   reserved bytes belong to the runtime and are left alone. */
+typedef struct PrintSpec {
+  unsigned char runtime0[4];
+  unsigned char flag_bits;      /* offset 4, read: 0x01 "#", 0x02 space, 0x04 "+" */
+  unsigned char modifier_bits;  /* offset 5, read: 0x01 the argument is a long double (80 bits in 12 bytes) */
+  unsigned char runtime6[6];
+  int precision;                /* offset 12, read: -1 when the conversion has none */
+  unsigned char runtime16[4];
+  int prefix_count;             /* offset 20, read, and raised by one when a sign character is stored */
+  unsigned char runtime24[4];
+  int lead_chars;               /* offsets 28-40, written: the counts of the ConversionControl */
+  int lead_zeros;
+  int tail_chars;
+  int tail_zeros;
+  unsigned char conversion;     /* offset 44, read: the conversion letter */
+  unsigned char pad_char;       /* offset 45, written: a blank for NaN and infinity */
+  unsigned char runtime46[2];
+} PrintSpec;
+
+enum {
+  PRINT_ALT = 0x01, PRINT_SPACE = 0x02, PRINT_PLUS = 0x04, /* flag_bits */
+  PRINT_LONG_DOUBLE = 0x01                                  /* modifier_bits */
+};
+
+/* The runtime's argument pointer: the address of the next argument slot; _EFG_Format advances it by 12
+   (long double) or 8 (double). */
+typedef unsigned char *PrintArgPointer;
+
+/* The converters the address getters return (__get__cnvs2d, __get_EFG_Format, __get__cnvd2ld); they take
+   their arguments as the build's C-level functions do. */
+typedef void (NUMERICS_CLEVEL *TextToDoubleConverter)(const char *, double *);
+typedef char *(NUMERICS_CLEVEL *EFGFormatter)(char *, PrintArgPointer *, PrintSpec *);
+typedef void (NUMERICS_CLEVEL *DoubleToExtendedConverter)(const double *, ExtendedReal *);
 
 #ifdef __cplusplus
 }

@@ -169,6 +169,7 @@ TEST_P(Ext80Arith, Multiply) {
           {0x8001, kOne, 0x0001, kOne, 0x0000, 0, 0},                // far below: +0
           {0x0000, 0x0000000000000001, 0x7FFE, kOne, 0x3FC1, kOne, 0},  // 2^-16445 x 2^16383
           {0x0000, 0x0000000000000003, 0x0000, 0x4000000000000000, 0x0000, 0, 0},
+          {0x0000, kOne, 0x4000, kOne, 0x0002, kOne, 0},             // pseudo-denormal: the scale of 1
       });
 }
 
@@ -180,6 +181,7 @@ TEST_P(Ext80Arith, Divide) {
           {0x4000, 0xC000000000000000, 0x4000, 0xC000000000000000, 0x3FFF, kOne, 0},  // 3 / 3
           {0x3FFF, 0xFFFFFFFFFFFFFFFF, 0x3FFF, 0x8000000000000001, 0x3FFF, 0xFFFFFFFFFFFFFFFD, 0},
           {0x3FFF, 0x8000000000000001, 0x3FFF, 0xFFFFFFFFFFFFFFFF, 0x3FFE, 0x8000000000000001, 0},
+          {0x3FFF, kOne, 0x3FFF, 0x8000000000000001, 0x3FFE, 0xFFFFFFFFFFFFFFFE, 0},  // high words equal
           {0x0000, 0, 0xC001, 0xA000000000000000, 0x0000, 0, 0},     // 0 / (-5) = +0
           {0xC001, 0xA000000000000000, 0x7FFF, kOne, 0x8000, 0, 0},  // (-5) / inf = -0
           {0x0000, 0, 0xFFFF, kOne, 0x8000, 0, 0},                   // 0 / (-inf) = -0
@@ -206,6 +208,7 @@ TEST_P(Ext80Arith, Divide) {
           {0x8001, kOne, 0x7FFE, kOne, 0x0000, 0, 0},                // far below: +0
           {0x0003, kOne, 0x0000, 0x0000000000000001, 0x4040, kOne, 0},  // 2^-16380 / 2^-16445
           {0x3FFF, kOne, 0x0000, 0x0000000000000001, 0x7FFF, kOne, 0},  // overflow, no report
+          {0x0000, kOne, 0x3FFE, kOne, 0x0002, kOne, 0},             // pseudo-denormal / 0.5
       });
 }
 

@@ -22,6 +22,12 @@ check "data export" "value: nan  [0x7FF8000000000000]" "$calc" --build reg __d_p
 check "complex result" "result: (0  [0x0000000000000000], 0  [0x0000000000000000])" "$calc" __qmath1err 0x2047 1,2
 check "complex intrinsic result area" "result: (0.439999998  [0x3EE147AE], 0.0799999982  [0x3DA3D70A])" "$calc" IF@C8Div 1,2 3,4
 check "help lists signatures" "__math2err       double(MathErrorCode, const double*, const double*)" "$calc" --help
+check "conversion control record" 'text: "1.234568e+04"' "$calc" __LDcvt 12345.678 6,1,0x01,e,2
+check "printf conversion" 'text: "-1.235e+03"' "$calc" _EFG_Format -1234.5 %.3e
+check "long double argument" "argument pointer advanced by 12 bytes" "$calc" _EFG_Format 1e4000L %Le
+check "end position" "end at offset 10" "$calc" strtod "  -0x1.8p1"
+status "malformed conversion" 2 "$calc" _EFG_Format 1 %q
+status "malformed conversion control" 2 "$calc" __LDcvt 1 6,1,1
 status "help" 0 "$calc" --help
 status "unknown export" 2 "$calc" no_such_function
 status "malformed number" 2 "$calc" _FDClass 1.5x

@@ -194,6 +194,28 @@ std::string Show(T *p) {
   return p ? Show(*p) : "(null)";
 }
 
+std::string ShowAddress(const void *p) { return Hex(reinterpret_cast<uintptr_t>(p), 2 * sizeof(void *)); }
+std::string Show(TextToDoubleConverter f) { return ShowAddress(reinterpret_cast<const void *>(f)); }
+std::string Show(EFGFormatter f) { return ShowAddress(reinterpret_cast<const void *>(f)); }
+std::string Show(DoubleToExtendedConverter f) { return ShowAddress(reinterpret_cast<const void *>(f)); }
+
+std::string Show(const ConversionControl &c) {
+  return "{digits " + std::to_string(c.digits) + ", scale " + std::to_string(c.scale) + ", flags " +
+         Hex(static_cast<unsigned>(c.flags), 3) + ", exponent_char " + std::to_string(c.exponent_char) +
+         ", exponent_width " + std::to_string(c.exponent_width) + ", sign " + std::to_string(c.sign) +
+         ", point_position " + std::to_string(c.point_position) + ", lead_chars " + std::to_string(c.lead_chars) +
+         ", lead_zeros " + std::to_string(c.lead_zeros) + ", tail_chars " + std::to_string(c.tail_chars) +
+         ", tail_zeros " + std::to_string(c.tail_zeros) + "}";
+}
+
+// The text a conversion stands for: lead_chars characters of the buffer, lead_zeros zeros, the next
+// tail_chars characters, tail_zeros zeros (runs longer than 40 are shown as a count).
+std::string Pieces(const char *buffer, int lead_chars, int lead_zeros, int tail_chars, int tail_zeros) {
+  auto zeros = [](int n) { return n > 40 ? "<" + std::to_string(n) + " zeros>" : std::string(n > 0 ? n : 0, '0'); };
+  return std::string(buffer, lead_chars > 0 ? lead_chars : 0) + zeros(lead_zeros) +
+         std::string(buffer + (lead_chars > 0 ? lead_chars : 0), tail_chars > 0 ? tail_chars : 0) + zeros(tail_zeros);
+}
+
 // ---- parameters ------------------------------------------------------------------------------------
 // Param<T> holds one parameter: `takes` says whether it reads a command-line argument (outputs read one
 // only when every parameter is given), Pass() gives the value to pass, After() what to print afterwards.
@@ -306,19 +328,25 @@ template <> struct Param<MathHandler> : Value<MathHandler> {
   }
 };
 
+// The comma-separated fields of an argument.
+std::vector<std::string> Fields(const char *t) {
+  std::vector<std::string> f;
+  const std::string s(t);
+  for (size_t p = 0;;) {
+    const size_t comma = s.find(',', p);
+    f.push_back(s.substr(p, comma - p));
+    if (comma == std::string::npos) break;
+    p = comma + 1;
+  }
+  return f;
+}
+
 // A record: "type,first_arg,second_arg,retval" with the name "numcalc".
 template <> struct Param<MathExceptionRecord *> {
   static constexpr Role role = Role::In;
   MathExceptionRecord r{1, "numcalc", 0, 0, 0};
   void Read(const char *t) {
-    std::vector<std::string> f;
-    std::string s(t);
-    for (size_t p = 0;;) {
-      size_t c = s.find(',', p);
-      f.push_back(s.substr(p, c - p));
-      if (c == std::string::npos) break;
-      p = c + 1;
-    }
+    const std::vector<std::string> f = Fields(t);
     if (f.size() != 4) Fail(std::string("a record is type,first_arg,second_arg,retval: '") + t + "'");
     r.type = static_cast<int>(ReadInteger(f[0].c_str(), INT_MIN, INT_MAX));
     r.first_arg = ReadDouble(f[1].c_str());
@@ -327,6 +355,98 @@ template <> struct Param<MathExceptionRecord *> {
   }
   MathExceptionRecord *Pass() { return &r; }
   std::string After() const { return Show(r); }
+};
+
+// A ConversionControl: "digits,scale,flags,exponent_char,exponent_width" (flags as C reads an integer,
+// exponent_char a character or 0), e.g. 6,1,0x01,e,2 for %e. Printed whole after the call, with the text
+// its counts stand for when the buffer follows it.
+template <> struct Param<ConversionControl *> {
+  static constexpr Role role = Role::In;
+  ConversionControl c{};
+  const char *buffer = nullptr;
+  void Read(const char *t) {
+    const std::vector<std::string> f = Fields(t);
+    if (f.size() != 5) Fail(std::string("a conversion control is digits,scale,flags,exponent_char,exponent_width: '") + t + "'");
+    c.digits = static_cast<int>(ReadInteger(f[0].c_str(), INT_MIN, INT_MAX));
+    c.scale = static_cast<int>(ReadInteger(f[1].c_str(), -400, 400));  // the calculator's buffer is 512 bytes
+    c.flags = static_cast<int>(ReadInteger(f[2].c_str(), 0, 0x1FF));
+    c.exponent_char = f[3].size() == 1 && f[3] != "0" ? static_cast<unsigned char>(f[3][0]) : static_cast<int>(ReadInteger(f[3].c_str(), 0, 255));
+    c.exponent_width = static_cast<int>(ReadInteger(f[4].c_str(), INT_MIN, INT_MAX));
+  }
+  ConversionControl *Pass() { return &c; }
+  std::string After() const {
+    std::string out = Show(c);
+    if (buffer) out += "\n  text: \"" + Pieces(buffer, c.lead_chars, c.lead_zeros, c.tail_chars, c.tail_zeros) + "\"";
+    return out;
+  }
+};
+
+// A printf conversion as C writes it: "%[#+ ][.precision][L](e|E|f|F|g|G)"; prefix_count starts at 0.
+// Printed after the call with the text the output buffer and the counts stand for.
+template <> struct Param<PrintSpec *> {
+  static constexpr Role role = Role::In;
+  PrintSpec spec{};
+  const char *buffer = nullptr;
+  void Read(const char *t) {
+    const char *p = t;
+    auto bad = [&]() { Fail(std::string("a conversion is %[#+ ][.precision][L](e|E|f|F|g|G): '") + t + "'"); };
+    if (*p++ != '%') bad();
+    spec.precision = -1;
+    for (;; ++p) {
+      if (*p == '#') spec.flag_bits |= PRINT_ALT;
+      else if (*p == ' ') spec.flag_bits |= PRINT_SPACE;
+      else if (*p == '+') spec.flag_bits |= PRINT_PLUS;
+      else break;
+    }
+    if (*p == '.') {
+      char *end = nullptr;
+      errno = 0;
+      const long v = std::strtol(p + 1, &end, 10);
+      if (end == p + 1 || v < 0 || v > INT_MAX || errno) bad();
+      spec.precision = static_cast<int>(v);
+      p = end;
+    }
+    if (*p == 'L') {
+      spec.modifier_bits |= PRINT_LONG_DOUBLE;
+      ++p;
+    }
+    if (!*p || !std::strchr("eEfFgG", *p) || p[1]) bad();
+    spec.conversion = static_cast<unsigned char>(*p);
+  }
+  PrintSpec *Pass() { return &spec; }
+  std::string After() const {
+    std::string out = "{flag_bits " + Hex(spec.flag_bits, 2) + ", modifier_bits " + Hex(spec.modifier_bits, 2) +
+                      ", precision " + std::to_string(spec.precision) + ", prefix_count " + std::to_string(spec.prefix_count) +
+                      ", lead_chars " + std::to_string(spec.lead_chars) + ", lead_zeros " + std::to_string(spec.lead_zeros) +
+                      ", tail_chars " + std::to_string(spec.tail_chars) + ", tail_zeros " + std::to_string(spec.tail_zeros) +
+                      ", conversion '" + static_cast<char>(spec.conversion) + "', pad_char " +
+                      (spec.pad_char ? "'" + std::string(1, static_cast<char>(spec.pad_char)) + "'" : std::string("0")) + "}";
+    if (buffer)
+      out += "\n  text: \"" + std::string(buffer, spec.prefix_count > 0 ? spec.prefix_count : 0) +
+             Pieces(buffer + 1, spec.lead_chars, spec.lead_zeros, spec.tail_chars, spec.tail_zeros) + "\"";
+    return out;
+  }
+};
+
+// The printf argument list holding one value: a double as C reads it, or an 80-bit value (x:SSSS:<16 hex>,
+// or a decimal with the suffix L) in a 12-byte slot. Printed after the call: how far the pointer moved.
+template <> struct Param<PrintArgPointer *> {
+  static constexpr Role role = Role::In;
+  alignas(16) unsigned char slots[16] = {};
+  PrintArgPointer p = slots;
+  void Read(const char *t) {
+    const size_t n = std::strlen(t);
+    if ((std::strncmp(t, "x:", 2) == 0 && std::strchr(t + 2, ':')) || (n > 1 && t[n - 1] == 'L')) {
+      const std::string text = t[n - 1] == 'L' ? std::string(t, n - 1) : std::string(t);
+      const ExtendedReal x = ReadExtended(text.c_str());
+      std::memcpy(slots, x.bytes, 10);
+    } else {
+      const double d = ReadDouble(t);
+      std::memcpy(slots, &d, 8);
+    }
+  }
+  PrintArgPointer *Pass() { return &p; }
+  std::string After() const { return "argument pointer advanced by " + std::to_string(p - slots) + " bytes"; }
 };
 
 // ---- calling ---------------------------------------------------------------------------------------
@@ -386,16 +506,24 @@ struct Thunk<R(A...)> {
     std::printf("errno: %s\n", error == 0 ? "0" : error == EDOM ? "EDOM" : error == ERANGE ? "ERANGE" : std::to_string(error).c_str());
   }
 
-  // An end pointer reports its offset into the nearest text argument before it.
+  // An end pointer reports its offset into the nearest text argument before it; a ConversionControl or
+  // PrintSpec shows the text of the output buffer beside it.
   template <class Tuple>
   static void LinkEndPointers(Tuple &params) {
     const char *text = nullptr;
     const wchar_t *wide = nullptr;
+    const char *buffer = nullptr;                  // the latest output buffer (before a PrintSpec)
+    const char **record = nullptr;                 // a ConversionControl's buffer link (the buffer follows it)
     auto link = [&](auto &p) {
       using P = std::remove_reference_t<decltype(p)>;
       if constexpr (std::is_same_v<P, Param<const char *>>) text = p.Pass();
       else if constexpr (std::is_same_v<P, Param<const wchar_t *>>) wide = p.Pass();
       else if constexpr (std::is_same_v<P, Param<char **>>) p.base = text;
+      else if constexpr (std::is_same_v<P, Param<ConversionControl *>>) record = &p.buffer;
+      else if constexpr (std::is_same_v<P, Param<char *>>) {
+        if (record) *record = p.Pass();
+        buffer = p.Pass();
+      } else if constexpr (std::is_same_v<P, Param<PrintSpec *>>) p.buffer = buffer;
       else if constexpr (std::is_same_v<P, Param<wchar_t **>>) p.base = wide;
     };
     std::apply([&](auto &...p) { (link(p), ...); }, params);
@@ -435,6 +563,9 @@ void Help() {
       "Arguments: numbers as C reads them (1e22, -0.0, inf, nan, 0x1p-3), or bit patterns: x:<16 hex> for a\n"
       "double, x:<8 hex> for a float, x:<4 hex>:<16 hex> for an 80-bit value (sign/exponent:significand);\n"
       "complex values as re,im; handlers as default, print or accept; records as type,first,second,retval.\n"
+      "Conversion controls as digits,scale,flags,exponent_char,exponent_width (6,1,0x01,e,2); printf\n"
+      "conversions as %%[#+ ][.precision][L](e|E|f|F|g|G); a printf argument as a double, or an 80-bit value\n"
+      "(x:SSSS:<16 hex>, or a decimal with the suffix L) for an L conversion.\n"
       "Output arguments (non-const pointers) are zero unless every argument is given.\n"
       "\nExports:\n");
   for (const ExportInfo &e : numerics_client::AllExports()) std::printf("  %-16s %s\n", e.name, e.signature);
