@@ -113,8 +113,8 @@ void __ZBuf2LD(const char *digits, void *out) {
     se = static_cast<uint16_t>(16383 + 63 - shift);
   }
   unsigned char *o = static_cast<unsigned char *>(out);
-  memcpy(o, &v, 8);
-  memcpy(o + 8, &se, 2);
+  __builtin_memcpy(o, &v, 8);  // inline stores: the runtime is compiled with -fno-builtin
+  __builtin_memcpy(o + 8, &se, 2);
 }
 
 void __ModF(double *x, double *integral) {
