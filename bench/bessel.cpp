@@ -18,36 +18,12 @@
 
 namespace {
 
+using bench::Arguments;
+using bench::kCount;
+using bench::Opaque;
 using bench::Ours;
+using bench::Run;
 using bench::SetX87;
-
-constexpr size_t kCount = 1024;  // a power of two
-
-// kCount arguments drawn uniformly from [lo, hi), the same for every contender.
-std::vector<double> Arguments(double lo, double hi, unsigned seed) {
-  std::mt19937_64 gen(seed);
-  std::uniform_real_distribution<double> dist(lo, hi);
-  std::vector<double> v(kCount);
-  for (double &x : v) x = dist(gen);
-  return v;
-}
-
-// Throughput: the calls are independent, so the processor may overlap them.
-template <class F>
-void Run(benchmark::State &state, F f, const std::vector<double> &args) {
-  size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(f(args[i]));
-    i = (i + 1) & (kCount - 1);
-  }
-}
-
-// Calls through a pointer the compiler cannot see through, so libm is called, never inlined.
-template <class Sig>
-Sig *Opaque(Sig *f) {
-  benchmark::DoNotOptimize(f);
-  return f;
-}
 
 // One function of one order on one range; n < 0 marks j0, j1, y0 and y1.
 struct Case {
@@ -100,10 +76,4 @@ void RegisterAll() {
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  RegisterAll();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+NUMERICS_BENCHMARK_MAIN(RegisterAll)
