@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -413,51 +414,50 @@ std::string Row(const Stats &st, bool markdown) {
   return text;
 }
 
-// File name of a function's plot: '@' is kept out of file names.
-std::string PlotName(const char *name) {
+// File name of the plot of a function on a path ("-": the function's only path); '@' is kept out of file
+// names.
+std::string PlotName(const char *name, const char *path) {
   std::string s = name;
   for (char &c : s)
     if (c == '@') c = '_';
+  if (std::strcmp(path, "-") != 0) s += std::string("_") + path;
   return s + ".svg";
 }
 
-// Error (ulps) across the first range of the function, one colour per path.
-void WritePlot(const std::string &file, const std::vector<const Stats *> &paths) {
+// Error (ulps) across the first range of the function on one path, on a logarithmic scale (log10 of
+// 1 + ulps), so that a few large errors do not flatten the rest.
+void WritePlot(const std::string &file, const Stats &st) {
   FILE *f = std::fopen(file.c_str(), "w");
   if (!f) {
     std::fprintf(stderr, "cannot write %s\n", file.c_str());
     return;
   }
-  const Range &r = paths[0]->subject->ranges[0];
+  const Range &r = st.subject->ranges[0];
   const double w = 640, h = 260, left = 60, right = 20, top = 30, bottom = 40;
   double ymax = 0.5;
-  for (const Stats *st : paths)
-    for (const Sample &s : st->plotted) ymax = std::max(ymax, s.error);
+  for (const Sample &s : st.plotted) ymax = std::max(ymax, s.error);
+  auto scale = [](double ulps) { return std::log10(1 + ulps); };
   auto axis = [&](double x) {
     return r.logarithmic ? std::log10(std::max(std::fabs(x), r.lo)) : x;
   };
   const double x0 = axis(r.lo), x1 = axis(r.hi);
   std::fprintf(f, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%g\" height=\"%g\" font-family=\"sans-serif\" "
                   "font-size=\"11\">\n<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n", w, h);
-  std::fprintf(f, "<text x=\"%g\" y=\"18\">%s: error in ulps over %s[%g, %g]</text>\n", left,
-               paths[0]->subject->name, r.logarithmic ? "log10 |x|, x in " : "x in ", r.lo, r.hi);
+  std::fprintf(f, "<text x=\"%g\" y=\"18\">%s (%s): error in ulps (log scale) over %s[%g, %g]</text>\n", left,
+               st.subject->name, st.path, r.logarithmic ? "log10 |x|, x in " : "x in ", r.lo, r.hi);
   std::fprintf(f, "<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"black\"/>\n", left, h - bottom, w - right,
                h - bottom);
   std::fprintf(f, "<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"black\"/>\n", left, top, left, h - bottom);
   std::fprintf(f, "<text x=\"4\" y=\"%g\">%.3g</text><text x=\"4\" y=\"%g\">0</text>\n", top + 4, ymax, h - bottom);
   std::fprintf(f, "<text x=\"%g\" y=\"%g\">%g</text><text x=\"%g\" y=\"%g\" text-anchor=\"end\">%g</text>\n", left,
                h - bottom + 16, x0, w - right, h - bottom + 16, x1);
-  const char *colours[] = {"#1f77b4", "#d62728"};
-  for (size_t p = 0; p < paths.size(); ++p) {
-    const auto &samples = paths[p]->plotted;
-    const size_t step = std::max<size_t>(1, samples.size() / 600);
-    for (size_t i = 0; i < samples.size(); i += step) {
-      const double px = left + (axis(samples[i].x) - x0) / (x1 - x0) * (w - left - right);
-      const double py = h - bottom - samples[i].error / ymax * (h - top - bottom);
-      std::fprintf(f, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"1.2\" fill=\"%s\"/>\n", px, py, colours[p % 2]);
-    }
-    std::fprintf(f, "<text x=\"%g\" y=\"18\" fill=\"%s\">%s</text>\n", w - right - 50.0 * (paths.size() - p),
-                 colours[p % 2], paths[p]->path);
+  const char *colour = std::strcmp(st.path, "soft") == 0 ? "#d62728" : "#1f77b4";
+  const auto &samples = st.plotted;
+  const size_t step = std::max<size_t>(1, samples.size() / 600);
+  for (size_t i = 0; i < samples.size(); i += step) {
+    const double px = left + (axis(samples[i].x) - x0) / (x1 - x0) * (w - left - right);
+    const double py = h - bottom - scale(samples[i].error) / scale(ymax) * (h - top - bottom);
+    std::fprintf(f, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"1.2\" fill=\"%s\"/>\n", px, py, colour);
   }
   std::fprintf(f, "</svg>\n");
   std::fclose(f);
@@ -509,8 +509,12 @@ int main(int argc, char **argv) {
   const size_t slash = markdown.find_last_of('/');
   const std::string dir = slash == std::string::npos ? "." : markdown.substr(0, slash);
   const std::string plots = dir + "/accuracy";
-  std::string mkdir = "mkdir -p '" + plots + "'";
-  if (std::system(mkdir.c_str()) != 0) return 1;
+  std::error_code made;
+  std::filesystem::create_directories(plots, made);
+  if (made) {
+    std::fprintf(stderr, "cannot create %s: %s\n", plots.c_str(), made.message().c_str());
+    return 1;
+  }
   FILE *f = std::fopen(markdown.c_str(), "w");
   if (!f) {
     std::fprintf(stderr, "cannot write %s\n", markdown.c_str());
@@ -536,15 +540,11 @@ int main(int argc, char **argv) {
     if ((i == 0 || all[i].subject != all[i - 1].subject) && *all[i].subject->note)
       std::fprintf(f, "- `%s`: %s\n", all[i].subject->name, all[i].subject->note);
   std::fprintf(f, "\n## Error across the first range\n\n");
-  for (size_t i = 0; i < all.size();) {
-    std::vector<const Stats *> paths;  // the first range of each path
-    size_t j = i;
-    for (; j < all.size() && all[j].subject == all[i].subject; ++j)
-      if (!all[j].plotted.empty()) paths.push_back(&all[j]);
-    const std::string name = PlotName(all[i].subject->name);
-    WritePlot(plots + "/" + name, paths);
-    std::fprintf(f, "![%s](accuracy/%s)\n\n", all[i].subject->name, name.c_str());
-    i = j;
+  for (const Stats &st : all) {
+    if (st.plotted.empty()) continue;  // the first range of each path carries the plotted samples
+    const std::string name = PlotName(st.subject->name, st.path);
+    WritePlot(plots + "/" + name, st);
+    std::fprintf(f, "![%s, %s](accuracy/%s)\n\n", st.subject->name, st.path, name.c_str());
   }
   std::fclose(f);
   return 0;
