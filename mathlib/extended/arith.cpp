@@ -128,9 +128,10 @@ __attribute__((noinline)) Extended AddGeneral(Extended a, Extended b, bool subtr
   if (__builtin_expect(z.IsZero() && !carry, 0)) return Zero(0);
 
   // After a carry one place right (the extension's low half is zero, so nothing is lost); otherwise
-  // left until the integer bit is set, but not below exponent 1.
+  // left until the integer bit is set, but not below exponent 1. Under a carry z may be zero (a sum of
+  // exactly 2^128), whose count of leading zeros, 128, is no shift: the left shift is then 0.
   const uint64_t c = 0 - carry;
-  const int left = z.Clz() < el - 1 ? z.Clz() : el - 1;
+  const int left = (z.Clz() < el - 1 ? z.Clz() : el - 1) & ~static_cast<int>(c);
   const U128 shifted_left = z.ShiftLeft(static_cast<unsigned>(left)), shifted_right = z.ShiftRight1();
   const uint64_t hi = (shifted_left.Hi() & ~c) | ((shifted_right.Hi() | kIntegerBit) & c);
   const uint64_t lo = (shifted_left.Lo() & ~c) | (shifted_right.Lo() & c);

@@ -119,6 +119,7 @@ TEST_P(Ext80Arith, AddAlignsRoundsAndNormalises) {
           {0x3FFF, 0x8000000000000002, 0xBFBF, 0x8000000000000001, 0x3FFF, 0x8000000000000001, 0},
           {0x3FFF, 0xFFFFFFFFFFFFFFFF, 0x3FBF, kOne, 0x4000, kOne, 0},  // rounding carries out
           {0x3FFF, 0xC000000000000000, 0x3FFF, 0xC000000000000000, 0x4000, 0xC000000000000000, 0},  // carry
+          {0x3FFF, kOne, 0x3FFF, kOne, 0x4000, kOne, 0},  // 1 + 1: the carry leaves nothing below it
           {0x3FFF, 0xC000000000000001, 0x3FFF, 0x8000000000000000, 0x4000, 0xA000000000000000, 0},  // tie
           {0x3FFF, 0xC000000000000003, 0x3FFF, 0x8000000000000000, 0x4000, 0xA000000000000002, 0},  // tie
           {0x4000, kOne, 0xC000, 0xC000000000000000, 0xBFFF, kOne, 0},  // 2 - 3 = -1
