@@ -20,51 +20,15 @@
 
 namespace {
 
+using bench::Arguments;
+using bench::kCount;
+using bench::Opaque;
 using bench::Ours;
+using bench::Run;
+using bench::RunChained;
 using bench::SetX87;
 using numerics_client::Function;
 
-
-constexpr size_t kCount = 1024;  // a power of two
-
-// kCount arguments drawn uniformly from [lo, hi), the same for every contender.
-std::vector<double> Arguments(double lo, double hi, unsigned seed) {
-  std::mt19937_64 gen(seed);
-  std::uniform_real_distribution<double> dist(lo, hi);
-  std::vector<double> v(kCount);
-  for (double &x : v) x = dist(gen);
-  return v;
-}
-
-// Throughput: the calls are independent, so the processor may overlap them.
-template <class F>
-void Run(benchmark::State &state, F f, const std::vector<double> &args) {
-  size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(f(args[i]));
-    i = (i + 1) & (kCount - 1);
-  }
-}
-
-// Latency: each argument's index depends on the previous result (through a mask the compiler cannot
-// see is zero), so one call must finish before the next begins.
-template <class F>
-void RunChained(benchmark::State &state, F f, const std::vector<double> &args) {
-  uint64_t zero = 0;
-  benchmark::DoNotOptimize(zero);
-  size_t i = 0;
-  for (auto _ : state) {
-    const double r = f(args[i]);
-    i = (i + 1 + (__builtin_bit_cast(uint64_t, r) & zero)) & (kCount - 1);
-  }
-}
-
-// Calls through a pointer the compiler cannot see through, so libm is called, never inlined.
-template <class Sig>
-Sig *Opaque(Sig *f) {
-  benchmark::DoNotOptimize(f);
-  return f;
-}
 
 // Bare x87 sequences, the kernels' instructions with no screening, flag or call of ours.
 __attribute__((noinline)) double BareSqrt(double x) {
@@ -193,10 +157,4 @@ void RegisterAll() {
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  RegisterAll();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+NUMERICS_BENCHMARK_MAIN(RegisterAll)

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "numerics_test.h"
 
 namespace {
@@ -62,8 +63,8 @@ const Library &Lib() { return Library::Get(Build::Stk); }
 
 // ---- text to double -----------------------------------------------------------------------------------
 
-void StrtodOurs(benchmark::State &state) {
-  const auto &texts = Data().text[state.range(0)];
+void StrtodOurs(benchmark::State &state, int corpus) {
+  const auto &texts = Data().text[corpus];
   auto strtod = Lib().Fn<double(const char *, char **)>("strtod");
   size_t i = 0;
   for (auto _ : state) {
@@ -73,8 +74,8 @@ void StrtodOurs(benchmark::State &state) {
   }
 }
 
-void StrtodCLibrary(benchmark::State &state) {
-  const auto &texts = Data().text[state.range(0)];
+void StrtodCLibrary(benchmark::State &state, int corpus) {
+  const auto &texts = Data().text[corpus];
   size_t i = 0;
   for (auto _ : state) {
     char *end;
@@ -83,8 +84,8 @@ void StrtodCLibrary(benchmark::State &state) {
   }
 }
 
-void StrtodFromChars(benchmark::State &state) {
-  const auto &texts = Data().text[state.range(0)];
+void StrtodFromChars(benchmark::State &state, int corpus) {
+  const auto &texts = Data().text[corpus];
   size_t i = 0;
   for (auto _ : state) {
     double d;
@@ -100,8 +101,8 @@ void StrtodFromChars(benchmark::State &state) {
 using EfgFn = char *(char *, PrintArgPointer *, PrintSpec *);
 
 template <bool kAssemble>
-void Efg(benchmark::State &state, char conversion, int precision) {
-  const auto &values = Data().value[state.range(0)];
+void Efg(benchmark::State &state, int corpus, char conversion, int precision) {
+  const auto &values = Data().value[corpus];
   auto efg = Lib().Fn<EfgFn>("_EFG_Format");
   char buffer[64], text[512];
   size_t i = 0;
@@ -130,13 +131,13 @@ void Efg(benchmark::State &state, char conversion, int precision) {
   }
 }
 
-void EfgG17(benchmark::State &state) { Efg<false>(state, 'g', 17); }
-void EfgG17Assembled(benchmark::State &state) { Efg<true>(state, 'g', 17); }
-void EfgE(benchmark::State &state) { Efg<false>(state, 'e', -1); }
-void EfgEAssembled(benchmark::State &state) { Efg<true>(state, 'e', -1); }
+void EfgG17(benchmark::State &state, int corpus) { Efg<false>(state, corpus, 'g', 17); }
+void EfgG17Assembled(benchmark::State &state, int corpus) { Efg<true>(state, corpus, 'g', 17); }
+void EfgE(benchmark::State &state, int corpus) { Efg<false>(state, corpus, 'e', -1); }
+void EfgEAssembled(benchmark::State &state, int corpus) { Efg<true>(state, corpus, 'e', -1); }
 
-void GcvtOurs(benchmark::State &state) {
-  const auto &values = Data().value[state.range(0)];
+void GcvtOurs(benchmark::State &state, int corpus) {
+  const auto &values = Data().value[corpus];
   auto gcvt = Lib().Fn<char *(double, int, char *)>("gcvt");
   char buffer[64];
   size_t i = 0;
@@ -146,8 +147,8 @@ void GcvtOurs(benchmark::State &state) {
   }
 }
 
-void Snprintf(benchmark::State &state, const char *format) {
-  const auto &values = Data().value[state.range(0)];
+void Snprintf(benchmark::State &state, int corpus, const char *format) {
+  const auto &values = Data().value[corpus];
   char buffer[64];
   size_t i = 0;
   for (auto _ : state) {
@@ -155,11 +156,11 @@ void Snprintf(benchmark::State &state, const char *format) {
     i = (i + 1) & 1023;
   }
 }
-void SnprintfG17(benchmark::State &state) { Snprintf(state, "%.17g"); }
-void SnprintfE(benchmark::State &state) { Snprintf(state, "%e"); }
+void SnprintfG17(benchmark::State &state, int corpus) { Snprintf(state, corpus, "%.17g"); }
+void SnprintfE(benchmark::State &state, int corpus) { Snprintf(state, corpus, "%e"); }
 
-void ToChars(benchmark::State &state, std::chars_format format, int precision) {
-  const auto &values = Data().value[state.range(0)];
+void ToChars(benchmark::State &state, int corpus, std::chars_format format, int precision) {
+  const auto &values = Data().value[corpus];
   char buffer[64];
   size_t i = 0;
   for (auto _ : state) {
@@ -167,24 +168,34 @@ void ToChars(benchmark::State &state, std::chars_format format, int precision) {
     i = (i + 1) & 1023;
   }
 }
-void ToCharsG17(benchmark::State &state) { ToChars(state, std::chars_format::general, 17); }
-void ToCharsE(benchmark::State &state) { ToChars(state, std::chars_format::scientific, 6); }
+void ToCharsG17(benchmark::State &state, int corpus) { ToChars(state, corpus, std::chars_format::general, 17); }
+void ToCharsE(benchmark::State &state, int corpus) { ToChars(state, corpus, std::chars_format::scientific, 6); }
 
-// 0: random doubles (%.17g), 1: short decimals, 2: integers.
-#define CORPORA ->Arg(kRandom)->Arg(kShort)->Arg(kIntegers)
-BENCHMARK(StrtodOurs) CORPORA;
-BENCHMARK(StrtodCLibrary) CORPORA;
-BENCHMARK(StrtodFromChars) CORPORA;
-BENCHMARK(EfgG17) CORPORA;
-BENCHMARK(EfgG17Assembled) CORPORA;
-BENCHMARK(GcvtOurs) CORPORA;
-BENCHMARK(SnprintfG17) CORPORA;
-BENCHMARK(ToCharsG17) CORPORA;
-BENCHMARK(EfgE) CORPORA;
-BENCHMARK(EfgEAssembled) CORPORA;
-BENCHMARK(SnprintfE) CORPORA;
-BENCHMARK(ToCharsE) CORPORA;
+// Named <conversion>/<corpus>/<contender>, as scripts/bench-report reads them.
+void RegisterAll() {
+  using Fn = void (*)(benchmark::State &, int);
+  const struct {
+    const char *conversion, *who;
+    Fn fn;
+  } entries[] = {
+      {"strtod", "ours", StrtodOurs},       {"strtod", "libc", StrtodCLibrary},
+      {"strtod", "from_chars", StrtodFromChars}, {"%.17g", "ours", EfgG17},
+      {"%.17g", "ours_assembled", EfgG17Assembled}, {"%.17g", "ours_gcvt", GcvtOurs},
+      {"%.17g", "snprintf", SnprintfG17},   {"%.17g", "to_chars", ToCharsG17},
+      {"%e", "ours", EfgE},                 {"%e", "ours_assembled", EfgEAssembled},
+      {"%e", "snprintf", SnprintfE},        {"%e", "to_chars", ToCharsE},
+  };
+  const struct {
+    const char *name;
+    int index;
+  } corpora[] = {{"random", kRandom}, {"short", kShort}, {"integers", kIntegers}};
+  for (const auto &e : entries)
+    for (const auto &c : corpora) {
+      const std::string name = std::string(e.conversion) + "/" + c.name + "/" + e.who;
+      benchmark::RegisterBenchmark(name.c_str(), [fn = e.fn, corpus = c.index](benchmark::State &s) { fn(s, corpus); });
+    }
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+NUMERICS_BENCHMARK_MAIN(RegisterAll)

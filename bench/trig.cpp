@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "numerics_test.h"
 
 namespace {
@@ -201,10 +202,4 @@ void RegisterAll() {
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  RegisterAll();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+NUMERICS_BENCHMARK_MAIN(RegisterAll)

@@ -2,7 +2,13 @@
 # a CMake package (find_package(numerics) gives numerics::stk and numerics::reg) and numcalc.
 include(CMakePackageConfigHelpers)
 
-set(NUMERICS_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/numerics)
+# The package configuration of the i386 build stands beside the x86_64 one, in lib/cmake where every
+# client's find_package looks; its version file turns away clients of the other pointer size.
+if(NUMERICS_ARCH STREQUAL "i386")
+  set(NUMERICS_CMAKE_DIR lib/cmake/numerics-i386)
+else()
+  set(NUMERICS_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/numerics)
+endif()
 
 foreach(build stk reg)
   set_target_properties(numerics_${build} cruntime_${build} PROPERTIES INSTALL_RPATH "$ORIGIN")
@@ -39,3 +45,4 @@ install(FILES ${CMAKE_BINARY_DIR}/cmake/numericsConfig.cmake ${CMAKE_BINARY_DIR}
 
 install(TARGETS numcalc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 set_target_properties(numcalc PROPERTIES INSTALL_RPATH "")
+install(FILES ${PROJECT_SOURCE_DIR}/docs/man/numcalc.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

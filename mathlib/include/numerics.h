@@ -9,6 +9,17 @@
 
 #include "numerics_types.h"
 
+/* The build's name of a C-level export and of a special value, so that one source serves both builds:
+   NUMERICS_C(sqrt) is sqrt in numerics_stk and sqrt_ in numerics_reg; NUMERICS_VALUE(__d_infinity) is
+   __d_infinity or ___d_infinity. */
+#if defined(NUMERICS_REG)
+#define NUMERICS_C(name) name##_
+#define NUMERICS_VALUE(name) _##name
+#else
+#define NUMERICS_C(name) name
+#define NUMERICS_VALUE(name) name
+#endif
+
 #define NUMERICS_IF(ret, cname, node, params) \
   ret cname params;                           \
   __asm__(".symver " #cname ", IF@" #node)

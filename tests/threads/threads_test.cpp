@@ -42,6 +42,10 @@ uint64_t Fingerprint(const std::string &text) {
   return h;
 }
 
+// The bits of r, with every NaN as one pattern: the x87 kernels' NaN for an infinite argument takes its
+// sign from condition codes that the invalid FPREM leaves undefined, so only its class is defined.
+uint64_t NaNAsOne(double r) { return r != r ? 0x7FF8000000000000ull : Bits(r); }
+
 // An argument for input i: now and then a special value (zeros, infinities, a NaN, a subnormal, the
 // largest double), otherwise of either sign and over a wide range of exponents.
 double Argument(int i) {
@@ -51,10 +55,6 @@ double Argument(int i) {
   return std::ldexp(1.0 + fraction, i % 41 - 20) * (i % 3 ? 1 : -1);
 }
 
-// A NaN result as one pattern: the x87 kernels take infinities unchecked, and the sign of the NaN their
-// remainder step makes follows condition codes that earlier x87 instructions left, not the argument.
-uint64_t ResultBits(double r) { return r != r ? 0x7FF8000000000000ull : Bits(r); }
-
 std::vector<Work> Mix(const Library &lib) {
   std::vector<Work> mix;
   // Elementary functions, with their domain and range errors reported through the default handler.
@@ -63,7 +63,7 @@ std::vector<Work> Mix(const Library &lib) {
     mix.push_back({name, [=](int i) {
                      errno = 0;
                      const double r = fn(i % 7 == 0 ? 800.0 * (i % 2 ? 1 : -1) : Argument(i));
-                     return Fingerprint({ResultBits(r), static_cast<uint64_t>(errno)});
+                     return Fingerprint({NaNAsOne(r), static_cast<uint64_t>(errno)});
                    }});
   }
   for (const char *name : {"pow", "atan2"}) {
@@ -71,7 +71,7 @@ std::vector<Work> Mix(const Library &lib) {
     mix.push_back({name, [=](int i) {
                      errno = 0;
                      const double r = fn(Argument(i), Argument(i * 7 + 3) / 64);
-                     return Fingerprint({ResultBits(r), static_cast<uint64_t>(errno)});
+                     return Fingerprint({Bits(r), static_cast<uint64_t>(errno)});
                    }});
   }
   auto strtod = lib.Fn<double(const char *, char **)>("strtod");

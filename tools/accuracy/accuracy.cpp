@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -38,13 +39,16 @@ struct Range {
   double lo, hi;
   bool logarithmic;
   bool either_sign;
-  int weight;  // share of the samples
+  int weight;     // share of the samples
+  int order = 0;  // the order n of jn and yn
 };
 
 using Mpfr1 = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
 using Mpfr2 = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
+using MpfrN = int (*)(mpfr_ptr, long, mpfr_srcptr, mpfr_rnd_t);
 
-enum class Kind { Double, Float, TwoDoubles };
+// OrderAndDouble: double(int n, double x), the order from the range (hard points {x, n}).
+enum class Kind { Double, Float, TwoDoubles, OrderAndDouble };
 
 struct Subject {
   const char *name;  // export name
@@ -55,6 +59,7 @@ struct Subject {
   std::vector<Range> ranges;           // the first is plotted; two-argument functions draw both from it
   std::vector<std::vector<double>> hard;  // hard points: {x} or {x, y}
   const char *note = "";                  // what the figures show, for the report
+  MpfrN reference_n = nullptr;            // OrderAndDouble
 };
 
 struct Sample {
@@ -159,6 +164,37 @@ std::vector<Subject> Subjects() {
       {"__exp87", Kind::Double, false, mpfr_exp, nullptr, {{-745.0, 709.78, false, false, 1}}, exp_hard},
       {"__log87", Kind::Double, false, mpfr_log, nullptr, {{1e-307, 1e308, true, false, 1}}, log_hard},
       {"__sqrt87", Kind::Double, false, mpfr_sqrt, nullptr, {{1e-307, 1e307, true, false, 1}}, {{2.0}, {kMinDenormal}}},
+      // Bessel functions: the range below 8 (plotted), stretches between zeros below 8 (near a zero the
+      // error in ulps of the small result grows without bound), the upper range and huge arguments.
+      {"j0", Kind::Double, true, mpfr_j0, nullptr,
+       {{0.0, 8.0, false, true, 2}, {0.0, 2.0, false, false, 1}, {3.0, 5.0, false, false, 1},
+        {6.0, 8.0, false, false, 1}, {8.0, 30.0, false, true, 1}, {30.0, 1000.0, false, false, 1},
+        {8.0, 1e15, true, true, 1}},
+       {{0.0}, {1e-300}, {1.0}, {2.404825557695773}, {std::nextafter(8.0, 0.0)}, {8.0}, {1e9}, {3e9}}},
+      {"j1", Kind::Double, true, mpfr_j1, nullptr,
+       {{0.0, 8.0, false, true, 2}, {1e-300, 3.3, true, false, 1}, {4.4, 6.4, false, false, 1},
+        {8.0, 30.0, false, true, 1}, {30.0, 1000.0, false, false, 1}, {8.0, 1e15, true, true, 1}},
+       {{0.0}, {1e-300}, {1.0}, {3.8317059702075125}, {std::nextafter(8.0, 0.0)}, {8.0}, {1e9}, {3e9}}},
+      {"y0", Kind::Double, true, mpfr_y0, nullptr,
+       {{1e-3, 8.0, false, false, 2}, {1e-300, 0.7, true, false, 1}, {1.5, 3.4, false, false, 1},
+        {4.6, 6.5, false, false, 1}, {8.0, 30.0, false, false, 1}, {30.0, 1000.0, false, false, 1},
+        {8.0, 1e15, true, false, 1}},
+       {{1e-300}, {0.8935769662791675}, {1.0}, {std::nextafter(8.0, 0.0)}, {8.0}, {1e9}, {3e9}, {2.1e-314}}},
+      {"y1", Kind::Double, true, mpfr_y1, nullptr,
+       {{1e-3, 8.0, false, false, 2}, {1e-300, 1.8, true, false, 1}, {2.8, 4.8, false, false, 1},
+        {6.0, 8.0, false, false, 1}, {8.0, 30.0, false, false, 1}, {30.0, 1000.0, false, false, 1},
+        {8.0, 1e15, true, false, 1}},
+       {{1e-300}, {2.197141326031017}, {1.0}, {std::nextafter(8.0, 0.0)}, {8.0}, {1e9}, {3e9}, {1e-308}}},
+      {"jn", Kind::OrderAndDouble, true, nullptr, nullptr,
+       {{0.0, 8.0, false, true, 2, 2},     {0.0, 2.0, false, false, 1, 2},   {1e-300, 1e-5, true, false, 1, 2},
+        {8.0, 100.0, false, false, 1, 2},  {0.0, 10.0, false, false, 1, 3}, {0.0, 30.0, false, true, 1, 10},
+        {0.0, 20.0, false, false, 1, 20},  {20.0, 100.0, false, false, 1, 20}, {1e-20, 1e-5, true, false, 1, 20},
+        {0.0, 100.0, false, false, 1, 100}, {100.0, 1000.0, false, false, 1, 100}},
+       {{5.0, 3}, {3.0, 10}, {30.0, 20}, {3.0, 20}, {1e-100, 2}, {1e-30, 10}, {0.5, 1}, {2.0, 2}, {1e-5, 1000}}},
+      {"yn", Kind::OrderAndDouble, true, nullptr, nullptr,
+       {{1e-3, 8.0, false, false, 2, 2}, {8.0, 100.0, false, false, 1, 2}, {1e-3, 10.0, false, false, 1, 3},
+        {0.1, 30.0, false, false, 1, 10}, {1.0, 50.0, false, false, 1, 20}, {10.0, 200.0, false, false, 1, 100}},
+       {{1.0, 2}, {3.0, 10}, {10.0, 3}, {30.0, 20}, {1e-310, 3}, {1.0, 200}}},
   };
   const struct {
     const char *name, *note;
@@ -205,10 +241,29 @@ std::vector<Subject> Subjects() {
                   "the reduction error grows with the argument and leaves no correct digit near 1e20."},
       {"__cos87", "as __sin87."},
       {"__tan87", "as __sin87; near the poles the error in ulps is large because the result is."},
+      {"j0", "the error is absolute rather than relative: near each zero the error in ulps of the small result "
+             "grows without bound. Between the zeros it is a few ulps below 2 and grows towards 8 (the rational "
+             "approximation is good to about 3e-14 relative there); from 8 on the phase x - pi/4 is rounded "
+             "before the sine and cosine see it, so the error grows in proportion to x (hundreds of ulps near "
+             "1000). The software path reports and returns a total loss (0.0, wrong class) from 2^31 on."},
+      {"j1", "as j0."},
+      {"y0", "as j0; below 8 the logarithmic term adds little. A positive argument whose upper 32 bits are zero "
+             "is a singularity of the logarithm (the wrong-class hard point 2.1e-314)."},
+      {"y1", "as j0."},
+      {"jn", "order 1 is j1. The backward recurrence below the order starts from m = n + sqrt(40n): for small "
+             "orders that is too low an index, and near x = n the result has only about seven correct digits "
+             "(order 2 and 3: up to 3e9 ulps, order 10: 2e4, order 20 and above: about 100). The forward "
+             "recurrence above the order carries the absolute error of j0 and j1. Tiny arguments give the "
+             "leading term (x/2)^n/n!, whose last rounding into the denormals may give 0 for the smallest one."},
+      {"yn", "the forward recurrence carries the error of y0 and y1, relative where Yn is large (x below n), "
+             "absolute near the zeros above it."},
   };
-  for (Subject &subject : s)
+  for (Subject &subject : s) {
     for (const auto &n : notes)
       if (std::strcmp(subject.name, n.name) == 0) subject.note = n.note;
+    if (std::strcmp(subject.name, "jn") == 0) subject.reference_n = mpfr_jn;
+    if (std::strcmp(subject.name, "yn") == 0) subject.reference_n = mpfr_yn;
+  }
   return s;
 }
 
@@ -267,12 +322,15 @@ class Runner {
     for (size_t k = 0; k < s.ranges.size(); ++k) {
       const Range &r = s.ranges[k];
       char label[96];
-      std::snprintf(label, sizeof label, "%s%s[%g, %g]", r.logarithmic ? "log " : "", r.either_sign ? "+-" : "",
-                    r.lo, r.hi);
+      char order[16] = "";
+      if (s.kind == Kind::OrderAndDouble) std::snprintf(order, sizeof order, "n=%d ", r.order);
+      std::snprintf(label, sizeof label, "%s%s%s[%g, %g]", order, r.logarithmic ? "log " : "",
+                    r.either_sign ? "+-" : "", r.lo, r.hi);
       out.push_back(Start(s, path, label));
       const int n = std::max(1, samples * r.weight / total_weight);
       for (int i = 0; i < n; ++i) {
-        const double x = Draw(gen, r), y = s.kind == Kind::TwoDoubles ? Draw(gen, r) : 0.0;
+        const double x = Draw(gen, r);
+        const double y = s.kind == Kind::TwoDoubles ? Draw(gen, r) : s.kind == Kind::OrderAndDouble ? r.order : 0.0;
         Add(out.back(), s, x, y, k == 0);
       }
     }
@@ -303,12 +361,16 @@ class Runner {
       single = true;
     } else if (s.kind == Kind::TwoDoubles) {
       got = numerics_client::Function<double(double, double)>(lib_.Address(s.name), false)(x, y);
+    } else if (s.kind == Kind::OrderAndDouble) {
+      got = numerics_client::Function<double(int, double)>(lib_.Address(s.name), false)(static_cast<int>(y), x);
     } else {
       got = numerics_client::Function<double(double)>(lib_.Address(s.name), false)(x);
     }
     mpfr_set_d(mx, x, MPFR_RNDN);
     mpfr_set_d(my, y, MPFR_RNDN);
-    if (s.reference2)
+    if (s.reference_n)
+      s.reference_n(exact, static_cast<long>(y), mx, MPFR_RNDN);
+    else if (s.reference2)
       s.reference2(exact, mx, my, MPFR_RNDN);
     else
       s.reference1(exact, mx, MPFR_RNDN);
@@ -333,6 +395,8 @@ std::string Argument(const Stats &st) {
   char text[64];
   if (st.subject->kind == Kind::TwoDoubles)
     std::snprintf(text, sizeof text, "%.17g, %.17g", st.max_x, st.max_y);
+  else if (st.subject->kind == Kind::OrderAndDouble)
+    std::snprintf(text, sizeof text, "%d, %.17g", static_cast<int>(st.max_y), st.max_x);
   else
     std::snprintf(text, sizeof text, "%.17g", st.max_x);
   return text;
@@ -350,51 +414,50 @@ std::string Row(const Stats &st, bool markdown) {
   return text;
 }
 
-// File name of a function's plot: '@' is kept out of file names.
-std::string PlotName(const char *name) {
+// File name of the plot of a function on a path ("-": the function's only path); '@' is kept out of file
+// names.
+std::string PlotName(const char *name, const char *path) {
   std::string s = name;
   for (char &c : s)
     if (c == '@') c = '_';
+  if (std::strcmp(path, "-") != 0) s += std::string("_") + path;
   return s + ".svg";
 }
 
-// Error (ulps) across the first range of the function, one colour per path.
-void WritePlot(const std::string &file, const std::vector<const Stats *> &paths) {
+// Error (ulps) across the first range of the function on one path, on a logarithmic scale (log10 of
+// 1 + ulps), so that a few large errors do not flatten the rest.
+void WritePlot(const std::string &file, const Stats &st) {
   FILE *f = std::fopen(file.c_str(), "w");
   if (!f) {
     std::fprintf(stderr, "cannot write %s\n", file.c_str());
     return;
   }
-  const Range &r = paths[0]->subject->ranges[0];
+  const Range &r = st.subject->ranges[0];
   const double w = 640, h = 260, left = 60, right = 20, top = 30, bottom = 40;
   double ymax = 0.5;
-  for (const Stats *st : paths)
-    for (const Sample &s : st->plotted) ymax = std::max(ymax, s.error);
+  for (const Sample &s : st.plotted) ymax = std::max(ymax, s.error);
+  auto scale = [](double ulps) { return std::log10(1 + ulps); };
   auto axis = [&](double x) {
     return r.logarithmic ? std::log10(std::max(std::fabs(x), r.lo)) : x;
   };
   const double x0 = axis(r.lo), x1 = axis(r.hi);
   std::fprintf(f, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%g\" height=\"%g\" font-family=\"sans-serif\" "
                   "font-size=\"11\">\n<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n", w, h);
-  std::fprintf(f, "<text x=\"%g\" y=\"18\">%s: error in ulps over %s[%g, %g]</text>\n", left,
-               paths[0]->subject->name, r.logarithmic ? "log10 |x|, x in " : "x in ", r.lo, r.hi);
+  std::fprintf(f, "<text x=\"%g\" y=\"18\">%s (%s): error in ulps (log scale) over %s[%g, %g]</text>\n", left,
+               st.subject->name, st.path, r.logarithmic ? "log10 |x|, x in " : "x in ", r.lo, r.hi);
   std::fprintf(f, "<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"black\"/>\n", left, h - bottom, w - right,
                h - bottom);
   std::fprintf(f, "<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"black\"/>\n", left, top, left, h - bottom);
   std::fprintf(f, "<text x=\"4\" y=\"%g\">%.3g</text><text x=\"4\" y=\"%g\">0</text>\n", top + 4, ymax, h - bottom);
   std::fprintf(f, "<text x=\"%g\" y=\"%g\">%g</text><text x=\"%g\" y=\"%g\" text-anchor=\"end\">%g</text>\n", left,
                h - bottom + 16, x0, w - right, h - bottom + 16, x1);
-  const char *colours[] = {"#1f77b4", "#d62728"};
-  for (size_t p = 0; p < paths.size(); ++p) {
-    const auto &samples = paths[p]->plotted;
-    const size_t step = std::max<size_t>(1, samples.size() / 600);
-    for (size_t i = 0; i < samples.size(); i += step) {
-      const double px = left + (axis(samples[i].x) - x0) / (x1 - x0) * (w - left - right);
-      const double py = h - bottom - samples[i].error / ymax * (h - top - bottom);
-      std::fprintf(f, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"1.2\" fill=\"%s\"/>\n", px, py, colours[p % 2]);
-    }
-    std::fprintf(f, "<text x=\"%g\" y=\"18\" fill=\"%s\">%s</text>\n", w - right - 50.0 * (paths.size() - p),
-                 colours[p % 2], paths[p]->path);
+  const char *colour = std::strcmp(st.path, "soft") == 0 ? "#d62728" : "#1f77b4";
+  const auto &samples = st.plotted;
+  const size_t step = std::max<size_t>(1, samples.size() / 600);
+  for (size_t i = 0; i < samples.size(); i += step) {
+    const double px = left + (axis(samples[i].x) - x0) / (x1 - x0) * (w - left - right);
+    const double py = h - bottom - scale(samples[i].error) / scale(ymax) * (h - top - bottom);
+    std::fprintf(f, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"1.2\" fill=\"%s\"/>\n", px, py, colour);
   }
   std::fprintf(f, "</svg>\n");
   std::fclose(f);
@@ -446,8 +509,12 @@ int main(int argc, char **argv) {
   const size_t slash = markdown.find_last_of('/');
   const std::string dir = slash == std::string::npos ? "." : markdown.substr(0, slash);
   const std::string plots = dir + "/accuracy";
-  std::string mkdir = "mkdir -p '" + plots + "'";
-  if (std::system(mkdir.c_str()) != 0) return 1;
+  std::error_code made;
+  std::filesystem::create_directories(plots, made);
+  if (made) {
+    std::fprintf(stderr, "cannot create %s: %s\n", plots.c_str(), made.message().c_str());
+    return 1;
+  }
   FILE *f = std::fopen(markdown.c_str(), "w");
   if (!f) {
     std::fprintf(stderr, "cannot write %s\n", markdown.c_str());
@@ -473,15 +540,11 @@ int main(int argc, char **argv) {
     if ((i == 0 || all[i].subject != all[i - 1].subject) && *all[i].subject->note)
       std::fprintf(f, "- `%s`: %s\n", all[i].subject->name, all[i].subject->note);
   std::fprintf(f, "\n## Error across the first range\n\n");
-  for (size_t i = 0; i < all.size();) {
-    std::vector<const Stats *> paths;  // the first range of each path
-    size_t j = i;
-    for (; j < all.size() && all[j].subject == all[i].subject; ++j)
-      if (!all[j].plotted.empty()) paths.push_back(&all[j]);
-    const std::string name = PlotName(all[i].subject->name);
-    WritePlot(plots + "/" + name, paths);
-    std::fprintf(f, "![%s](accuracy/%s)\n\n", all[i].subject->name, name.c_str());
-    i = j;
+  for (const Stats &st : all) {
+    if (st.plotted.empty()) continue;  // the first range of each path carries the plotted samples
+    const std::string name = PlotName(st.subject->name, st.path);
+    WritePlot(plots + "/" + name, st);
+    std::fprintf(f, "![%s, %s](accuracy/%s)\n\n", st.subject->name, st.path, name.c_str());
   }
   std::fclose(f);
   return 0;
