@@ -67,8 +67,6 @@ class Input {
     if (kind < 0xF0) return static_cast<int16_t>(Take<uint16_t>());
     return Take<int32_t>();
   }
-  const uint8_t *rest() const { return data_; }
-  size_t left() const { return size_; }
 
  private:
   const uint8_t *data_;
@@ -79,11 +77,6 @@ inline uint64_t Bits(double x) {
   uint64_t b;
   std::memcpy(&b, &x, 8);
   return b;
-}
-inline double Double(uint64_t b) {
-  double x;
-  std::memcpy(&x, &b, 8);
-  return x;
 }
 inline uint64_t Significand(const ExtendedReal &x) {
   uint64_t s;
