@@ -80,7 +80,8 @@ wchar_t *nm__wfcvt(double x, int count, int *point, int *sign) {
 }
 
 // %g with `count` significant digits (40 at most), no trailing zeros, at least three exponent digits.
-// The caller's buffer holds min(count, 310) + 10 characters (a double has at most 309 integer digits).
+// The caller's buffer holds min(max(count, 0), 310) + 10 characters (a double has at most 309 integer
+// digits; a count of 0 or below still writes "0E+000").
 char *nm_gcvt(double x, int count, char *buffer) {
   ExtendedReal v;
   Store(&v, ext80::FromDouble(x));
