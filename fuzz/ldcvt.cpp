@@ -7,7 +7,7 @@
 // the flags come back as given, with CVT_SPECIAL added exactly for NaN and infinity. For a double in the
 // E or F style with 17 or more significant digits asked for, the text the buffer and the counts stand
 // for, with the point put back at point_position under CVT_DIGITS_ONLY, reads back through strtod to the
-// same double, when the digit budget of the style holds four chunks or more (see below).
+// same double.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -116,16 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const bool e_style = !f_style && !g_style && (cc.flags & CVT_E);
   const bool plain_f = f_style && !(cc.flags & CVT_G);
   if (!from_double || !(e_style || plain_f) || !std::isfinite(x)) return 0;
-  // Digits come in chunks of eight, as many as the digit budget of the style asks for (the precision plus
-  // 8 in the E style; in the F style the precision, the decimal exponent of the first scaling, 10 and a
-  // positive scale), at most L + 4. The first chunk can start with seven zeros (a value from 10^8 to
-  // 2 x 10^8 is split as 1 and the rest), so three chunks may hold only 17 significant digits, the last
-  // one truncated for want of a digit to round on: the text is checked only when the budget is above 24
-  // (four chunks, which L = 20 never allows). The F style's first scaling is at least 7 below the
-  // decimal exponent, which log10 may place one too high.
+  // The F style's first scaling is at least 7 below the decimal exponent, which log10 may place one too
+  // high.
   const long long magnitude = x == 0 ? 0 : static_cast<long long>(std::floor(std::log10(std::fabs(x))));
-  const long long budget = e_style ? 8LL + cc.digits : 2LL + cc.digits + magnitude + std::max(cc.scale, 0);
-  if (std::min<long long>(budget, limit + 4) <= 24) return 0;
   // strtod takes exponents below 2000 exactly (the F style's text carries -scale as its exponent); the
   // E style's exponents have at most four digits.
   if (std::abs(cc.scale) >= 2000) return 0;

@@ -97,6 +97,13 @@ void EmitEightDigits(uint32_t v, char *out) {
   }
 }
 
+// How many of a chunk's eight digits are leading zeros.
+int LeadingZeros(uint32_t chunk) {
+  int zeros = 8;
+  for (uint32_t v = chunk; v != 0; v /= 10) --zeros;
+  return zeros;
+}
+
 // The chunk: the magnitude's integer part (below 10^8) truncated to an int, and the magnitude less it.
 // The difference is exact (it is the magnitude's own low bits), so taking the integer bits off the
 // significand and normalising what is left gives the very bits the 80-bit subtraction gives, at a
@@ -278,9 +285,9 @@ extern "C" void nm___LDcvt(const ExtendedReal *value, ConversionControl *cc, cha
   int limit = flags & CVT_EXTENDED ? 23 : 20;
   if (flags & CVT_MORE_DIGITS) limit *= 2;
 
-  // The digit string: a guard "0" (the place a carry out of the first digit goes), up to seven chunks
-  // of eight digits.
-  char digits[1 + 7 * 8 + 1];
+  // The digit string: a guard "0" (the place a carry out of the first digit goes), up to eight chunks
+  // of eight digits (seven for the largest limit, and one more when the first chunk is mostly zeros).
+  char digits[1 + 8 * 8 + 1];
   digits[0] = '0';
   int64_t n = 0;
   int p0 = 0;
@@ -320,14 +327,22 @@ extern "C" void nm___LDcvt(const ExtendedReal *value, ConversionControl *cc, cha
   int64_t g = static_cast<int64_t>(cc->digits) + 8;
   if (flags & CVT_F) g = static_cast<int64_t>(cc->digits) + p0 + 10 + (cc->scale > 0 ? cc->scale : 0);
   if (g > limit + 4) g = limit + 4;
+  bool first_chunk = true;
   while (g > 0) {
     g -= 8;
     if (!pending) {
       if (ext80::ExponentOf(mag) == 0) break;
       Extended rest = mag;
       chunk = TakeIntegerPart(&rest);
+      // The leading zeros of the first chunk are no significant digits: produce as many more, so that
+      // the limit's digits and the one that rounds them exist (10^8 <= x < 10^9 splits into a first
+      // chunk of one digit).
+      if (first_chunk) g += LeadingZeros(chunk);
       if (g > 0) mag = ext80::Multiply(rest, PowerOfTen(3));
+    } else {
+      g += LeadingZeros(chunk);
     }
+    first_chunk = false;
     pending = false;
     EmitEightDigits(chunk, digits + 1 + n);
     n += 8;

@@ -293,9 +293,11 @@ TEST_P(DigitStrings, Ecvt) {
   const CvtCase cases[] = {
       {1.5, 5, "15000", 1, 0},       {-0.0, 5, "00000", 0, 0},   {123.456, 2, "12", 3, 0},
       {-2.5, 1, "3", 1, -1},          {0.00123, 3, "123", -2, 0}, {9.99, 2, "10", 2, 0},
-      // 20 digits, not padded: 24 digits are made, four of them leading zeros, so no 21st digit rounds
-      // the 20th (0.33333333333333331482961...).
-      {1.0 / 3.0, 25, "33333333333333331482", 0, 0},
+      // 20 digits, not padded, rounded by the 21st (0.33333333333333331482961...): the first chunk's four
+      // leading zeros do not count against the digits made.
+      {1.0 / 3.0, 25, "33333333333333331483", 0, 0},
+      // 10^8 <= x < 10^9 splits into a one-digit first chunk; all 17 digits still come rounded.
+      {105533734.25762558, 17, "10553373425762558", 9, 0},
       {1e22, 18, "100000000000000000", 23, 0},         {1e22, 19, "1", 23, 0},
       {INFINITY, 5, "inf", 0, 0},     {-NAN, 5, "nan", 0, -1},
       {7.0, -3, "0", 0, 0},           {7.0, INT_MAX, "7", 1, 0},  {-7.0, INT_MIN, "0", 0, 0},
