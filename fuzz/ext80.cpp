@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "fuzz_support.h"
+#include "x87_reference.h"
 
 using namespace fuzz;
 
@@ -65,33 +66,14 @@ ExtendedReal Binary(const char *what, PointerOp *fn, const ExtendedReal &a, cons
   return r;
 }
 
-// The x87's result, with its status word (exception flags of this operation).
-enum class Op { Add, Subtract, Multiply, Divide };
+// The x87's result, with its status word (exception flags of this operation): rounding toward zero for
+// the quotient, to nearest otherwise.
+using x87_reference::Op;
 ExtendedReal X87(Op op, const ExtendedReal &a, const ExtendedReal &b, uint16_t *status) {
-  const uint16_t control = op == Op::Divide ? 0x0F7F : 0x037F;  // all masked, 64-bit, nearest or chop
-  uint16_t saved;
-  ExtendedReal r;
-  __asm__ volatile("fnstcw %0\n\tfldcw %1" : "=m"(saved) : "m"(control));
-  switch (op) {
-    case Op::Add:
-      __asm__ volatile("fnclex\n\tfldt %3\n\tfldt %2\n\tfadd %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)\n\tfnstsw %1"
-                       : "=m"(r), "=m"(*status) : "m"(a), "m"(b) : "st", "st(1)");
-      break;
-    case Op::Subtract:
-      __asm__ volatile("fnclex\n\tfldt %3\n\tfldt %2\n\tfsub %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)\n\tfnstsw %1"
-                       : "=m"(r), "=m"(*status) : "m"(a), "m"(b) : "st", "st(1)");
-      break;
-    case Op::Multiply:
-      __asm__ volatile("fnclex\n\tfldt %3\n\tfldt %2\n\tfmul %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)\n\tfnstsw %1"
-                       : "=m"(r), "=m"(*status) : "m"(a), "m"(b) : "st", "st(1)");
-      break;
-    case Op::Divide:
-      __asm__ volatile("fnclex\n\tfldt %3\n\tfldt %2\n\tfdiv %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)\n\tfnstsw %1"
-                       : "=m"(r), "=m"(*status) : "m"(a), "m"(b) : "st", "st(1)");
-      break;
-  }
-  __asm__ volatile("fnclex\n\tfldcw %0" ::"m"(saved));
-  return r;
+  x87_reference::Control control(op == Op::Divide ? x87_reference::kTowardZero : x87_reference::kNearest);
+  const x87_reference::Result r = x87_reference::Binary(op, a, b);
+  *status = r.status;
+  return r.value;
 }
 
 void AgainstX87(Op op, const char *what, const ExtendedReal &a, const ExtendedReal &b, ExtendedReal ours) {

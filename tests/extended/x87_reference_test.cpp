@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "numerics_test.h"
+#include "x87_reference.h"
 
 namespace numerics_test {
 namespace {
@@ -33,54 +34,11 @@ std::string Text(const ExtendedReal &x) {
   return text;
 }
 
-// The x87 control word for the scope: every exception masked, 64-bit precision, the given rounding.
-constexpr uint16_t kNearest = 0x037F;
-constexpr uint16_t kTowardZero = 0x0F7F;
-
-class X87Control {
- public:
-  explicit X87Control(uint16_t word) {
-    __asm__ volatile("fnstcw %0" : "=m"(saved_));
-    __asm__ volatile("fldcw %0" ::"m"(word));
-  }
-  ~X87Control() { __asm__ volatile("fldcw %0" ::"m"(saved_)); }
-
- private:
-  uint16_t saved_;
-};
+using x87_reference::kNearest;
+using x87_reference::kTowardZero;
+using x87_reference::Op;
 
 constexpr uint16_t kOverflowFlag = 0x0008;
-
-struct X87Result {
-  ExtendedReal value;
-  uint16_t status;  // exception flags of this operation alone
-};
-
-enum class Op { Add, Subtract, Multiply, Divide };
-
-X87Result X87Binary(Op op, const ExtendedReal &a, const ExtendedReal &b) {
-  X87Result r;
-  // st(0) = a, st(1) = b; "fsub %st(1), %st" is st(0) = st(0) - st(1).
-  switch (op) {
-    case Op::Add:
-      __asm__ volatile("fnclex\n\tfldt %3\n\tfldt %2\n\tfadd %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)\n\tfnstsw %1"
-                       : "=m"(r.value), "=m"(r.status) : "m"(a), "m"(b) : "st", "st(1)");
-      break;
-    case Op::Subtract:
-      __asm__ volatile("fnclex\n\tfldt %3\n\tfldt %2\n\tfsub %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)\n\tfnstsw %1"
-                       : "=m"(r.value), "=m"(r.status) : "m"(a), "m"(b) : "st", "st(1)");
-      break;
-    case Op::Multiply:
-      __asm__ volatile("fnclex\n\tfldt %3\n\tfldt %2\n\tfmul %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)\n\tfnstsw %1"
-                       : "=m"(r.value), "=m"(r.status) : "m"(a), "m"(b) : "st", "st(1)");
-      break;
-    case Op::Divide:
-      __asm__ volatile("fnclex\n\tfldt %3\n\tfldt %2\n\tfdiv %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)\n\tfnstsw %1"
-                       : "=m"(r.value), "=m"(r.status) : "m"(a), "m"(b) : "st", "st(1)");
-      break;
-  }
-  return r;
-}
 
 long double AsLongDouble(const ExtendedReal &x) {
   long double v = 0;
@@ -198,14 +156,14 @@ class Ext80VersusX87 : public BuildTest {
   void RunBinary(Op op, const char *name, uint64_t seed) {
     auto fn = lib().Fn<PointerOp>(name);
     const bool add = op == Op::Add || op == Op::Subtract;
-    X87Control control(op == Op::Divide ? kTowardZero : kNearest);
+    x87_reference::Control control(op == Op::Divide ? kTowardZero : kNearest);
     Random rng(seed);
     int compared = 0, failures = 0, far_apart = 0, denormal_products = 0;
     for (int i = 0; i < kCases && failures < 10; ++i) {
       const ExtendedReal a = rng.Operand(), b = SecondOperand(rng, op, a);
       ExtendedReal ours;
       fn(&a, &b, &ours);
-      const X87Result x87 = X87Binary(op, a, b);
+      const x87_reference::Result x87 = x87_reference::Binary(op, a, b);
       ExtendedReal expected = x87.value;
       if (add && IsFiniteNonZero(a) && IsFiniteNonZero(b)) {
         // An exponent difference above 64 gives the operand with the larger exponent unchanged.
@@ -279,7 +237,7 @@ TEST_P(Ext80VersusX87, CompareOrdered) {
 TEST_P(Ext80VersusX87, ToDoubleAndFloat) {
   auto to_double = lib().Fn<void(const ExtendedReal *, double *)>("__iLDFD");
   auto to_float = lib().Fn<void(const ExtendedReal *, float *)>("__iLDFS");
-  X87Control control(kNearest);
+  x87_reference::Control control(kNearest);
   Random rng(6);
   int failures = 0, compared = 0, float_zeros = 0;
   for (int i = 0; i < kCases && failures < 10; ++i) {
@@ -325,7 +283,7 @@ TEST_P(Ext80VersusX87, ToIntegers) {
   auto to_u4 = lib().Fn<unsigned(const ExtendedReal *)>("__LDU4");
   auto to_ru4 = lib().Fn<unsigned(const ExtendedReal *)>("__RLDU4");
   auto to_i8 = lib().Fn<void(const ExtendedReal *, long long *)>("__LDI8");
-  X87Control control(kNearest);
+  x87_reference::Control control(kNearest);
   Random rng(7);
   int failures = 0;
   for (int i = 0; i < kCases && failures < 10; ++i) {
