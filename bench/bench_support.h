@@ -41,6 +41,12 @@ Function<Sig> Ours(const char *name) {
   return Function<Sig>(address, false);
 }
 
+// The same as a plain function pointer (x86_64 has one calling convention for both builds).
+template <class F>
+F *OursPointer(const char *name) {
+  return reinterpret_cast<F *>(Ours<F>(name).address());
+}
+
 // Selects the x87 (true) or the software path of the elementary functions.
 inline void SetX87(bool on) { *static_cast<unsigned char *>(Lib().RuntimeSymbol("__real87")) = on ? 1 : 0; }
 

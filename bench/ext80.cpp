@@ -10,12 +10,11 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_support.h"
 #include "numerics_test.h"
 
 namespace {
 
-using numerics_test::Build;
-using numerics_test::Library;
 
 constexpr int kStream = 1024;
 
@@ -77,7 +76,7 @@ Streams &S() {
 
 template <class F>
 F *Entry(const char *name) {
-  return reinterpret_cast<F *>(Library::Get(Build::Stk).Address(name));
+  return bench::OursPointer<F>(name);
 }
 
 // The bodies capture raw pointers by value, so that the loop keeps them in registers across the calls.

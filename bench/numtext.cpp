@@ -23,8 +23,6 @@
 
 namespace {
 
-using numerics_test::Build;
-using numerics_test::Library;
 
 enum Corpus { kRandom, kShort, kIntegers };
 
@@ -59,13 +57,12 @@ const Corpora &Data() {
   return corpora;
 }
 
-const Library &Lib() { return Library::Get(Build::Stk); }
 
 // ---- text to double -----------------------------------------------------------------------------------
 
 void StrtodOurs(benchmark::State &state, int corpus) {
   const auto &texts = Data().text[corpus];
-  auto strtod = Lib().Fn<double(const char *, char **)>("strtod");
+  auto strtod = bench::Ours<double(const char *, char **)>("strtod");
   size_t i = 0;
   for (auto _ : state) {
     char *end;
@@ -103,7 +100,7 @@ using EfgFn = char *(char *, PrintArgPointer *, PrintSpec *);
 template <bool kAssemble>
 void Efg(benchmark::State &state, int corpus, char conversion, int precision) {
   const auto &values = Data().value[corpus];
-  auto efg = Lib().Fn<EfgFn>("_EFG_Format");
+  auto efg = bench::Ours<EfgFn>("_EFG_Format");
   char buffer[64], text[512];
   size_t i = 0;
   for (auto _ : state) {
@@ -138,7 +135,7 @@ void EfgEAssembled(benchmark::State &state, int corpus) { Efg<true>(state, corpu
 
 void GcvtOurs(benchmark::State &state, int corpus) {
   const auto &values = Data().value[corpus];
-  auto gcvt = Lib().Fn<char *(double, int, char *)>("gcvt");
+  auto gcvt = bench::Ours<char *(double, int, char *)>("gcvt");
   char buffer[64];
   size_t i = 0;
   for (auto _ : state) {

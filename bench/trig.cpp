@@ -12,12 +12,9 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "numerics_test.h"
 
 namespace {
 
-using numerics_test::Build;
-using numerics_test::Library;
 
 constexpr int kRing = 256;
 
@@ -101,18 +98,14 @@ const char *WhoName(Who w) {
   return "";
 }
 
-// Our export's address; x86_64 has one calling convention, so plain pointers serve both builds.
-template <class F>
-F *Ours(const char *name) {
-  return reinterpret_cast<F *>(Library::Get(Build::Stk).Fn<F>(name).address());
-}
+using bench::OursPointer;
+using bench::SetX87;
 
 void Register1(const char *name, Who who, double (*peer)(double), std::vector<double> args) {
   const std::string label = std::string(name) + "/" + WhoName(who);
   benchmark::RegisterBenchmark(label.c_str(), [=](benchmark::State &state) {
-    numerics_test::PathScope scope(Library::Get(Build::Stk),
-                                   who == Who::X87 ? numerics_test::Path::X87 : numerics_test::Path::Soft);
-    double (*f)(double) = who == Who::Soft || who == Who::X87 ? Ours<double(double)>(name) : peer;
+    SetX87(who != Who::Soft);
+    double (*f)(double) = who == Who::Soft || who == Who::X87 ? OursPointer<double(double)>(name) : peer;
     for (auto _ : state)
       for (double x : args) benchmark::DoNotOptimize(f(x));
     state.SetItemsProcessed(state.iterations() * kRing);
@@ -123,9 +116,9 @@ void Register2(const char *name, const char *label_suffix, Who who, double (*pee
                std::vector<double> xs, std::vector<double> ys) {
   const std::string label = std::string(name) + label_suffix + "/" + WhoName(who);
   benchmark::RegisterBenchmark(label.c_str(), [=](benchmark::State &state) {
-    numerics_test::PathScope scope(Library::Get(Build::Stk),
-                                   who == Who::X87 ? numerics_test::Path::X87 : numerics_test::Path::Soft);
-    double (*f)(double, double) = who == Who::Soft || who == Who::X87 ? Ours<double(double, double)>(name) : peer;
+    SetX87(who != Who::Soft);
+    double (*f)(double, double) =
+        who == Who::Soft || who == Who::X87 ? OursPointer<double(double, double)>(name) : peer;
     for (auto _ : state)
       for (int i = 0; i < kRing; ++i) benchmark::DoNotOptimize(f(xs[i], ys[i]));
     state.SetItemsProcessed(state.iterations() * kRing);
