@@ -92,6 +92,18 @@ TEST_P(ComplexFunctions, ExactValuesAndSignsOfZero) {
   }
 }
 
+// x counts as zero and y is a NaN with its sign bit set: the root is taken of (-y) x 0.5, a NaN with the
+// sign clear, so no domain error is reported (a negation folded into the constant, y x -0.5, would keep
+// the sign and report one).
+TEST_P(ComplexFunctions, SquareRootNegatesANegativeNaNBeforeScaling) {
+  const CD z{Double(0x6A6A6A), Double(0xFFFECBF6F9C5C5C5)};
+  CD r;
+  const Outcome o = Observe([&] { r = Complex("IF@CDSQRT", z); });
+  EXPECT_EQ(o.message, "");
+  EXPECT_TRUE(std::isnan(r.re) && !std::signbit(r.re)) << Show(r);
+  EXPECT_TRUE(std::isnan(r.im) && std::signbit(r.im)) << Show(r);
+}
+
 TEST_P(ComplexFunctions, ModulusScalesByTheLargerPart) {
   const struct {
     DBits z;
