@@ -1,10 +1,14 @@
 // The runtime stand-in's services, reached through each build's library handle as the library binds them.
+#include <dlfcn.h>
+
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "numerics_test.h"
 
@@ -184,6 +188,34 @@ TEST_P(Runtime, ConversionBufferIsPerThread) {
 
 TEST_P(Runtime, StandardErrorStream) {
   EXPECT_EQ(Fn<FILE *(int)>("__get_std_stream")(2), stderr);
+}
+
+// A runtime stand-in that defined a function of the C library (wcstombs, say) would take it over in
+// every process that loads it: none of the functions it defines is one the C library has.
+TEST_P(Runtime, DefinesNoFunctionOfTheCLibrary) {
+  Dl_info info{};
+  ASSERT_NE(dladdr(lib().RuntimeSymbol("__CVTBuffer"), &info), 0);
+  void *libc = dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  ASSERT_NE(libc, nullptr);
+  ASSERT_NE(dlsym(libc, "wcstombs"), nullptr) << "the lookup finds the C library's functions";
+  FILE *p = popen((std::string("nm -D --defined-only ") + info.dli_fname).c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char line[512];
+  int functions = 0;
+  std::vector<std::string> taken;
+  while (fgets(line, sizeof line, p)) {
+    char type = 0;
+    char name[400];
+    if (std::sscanf(line, "%*s %c %399s", &type, name) != 2 || (type != 'T' && type != 'W')) continue;
+    std::string n(name);
+    n = n.substr(0, n.find('@'));
+    ++functions;
+    if (dlsym(libc, n.c_str())) taken.push_back(n);
+  }
+  pclose(p);
+  dlclose(libc);
+  EXPECT_GT(functions, 10) << "the runtime's functions were read";
+  EXPECT_TRUE(taken.empty()) << testing::PrintToString(taken);
 }
 
 NUMERICS_INSTANTIATE_BUILDS(Runtime);
