@@ -24,6 +24,15 @@
   ret cname params;                           \
   __asm__(".symver " #cname ", IF@" #node)
 
+/* The wide entries take 16-bit text (char16_t), so u"..." literals pass as they are. C++ declares them as
+   overloads bound to their export names, so that a C library function of the same name on wchar_t text
+   (wcstod) can be declared beside them. */
+#ifdef __cplusplus
+#define NUMERICS_WIDE(ret, name, params) extern "C++" NUMERICS_CLEVEL ret name params __asm__(#name)
+#else
+#define NUMERICS_WIDE(ret, name, params) NUMERICS_CLEVEL ret name params
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
