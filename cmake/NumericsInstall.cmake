@@ -32,7 +32,7 @@ foreach(build stk reg)
 endforeach()
 
 install(FILES ${PROJECT_SOURCE_DIR}/mathlib/include/numerics.h ${PROJECT_SOURCE_DIR}/mathlib/include/numerics_types.h
-              ${NUMERICS_GENERATED}/include/numerics_exports.h
+              ${NUMERICS_GENERATED}/include/numerics_exports.h ${NUMERICS_GENERATED}/include/numerics_version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 install(EXPORT numericsTargets NAMESPACE numerics:: DESTINATION ${NUMERICS_CMAKE_DIR})
