@@ -205,62 +205,93 @@ std::vector<Subject> Subjects() {
   } notes[] = {
       {"sqrt", "the software path returns an argument whose upper 32 bits are zero (positive values below "
                "2^-1042) unchanged, a deliberate convention of the library: the large errors on the denormal "
-               "range and the hard points 4.9e-324 and 2.1e-314 come from it."},
+               "range and the hard points 4.9e-324 and 2.1e-314 come from it. Elsewhere both paths are "
+               "correctly rounded."},
       {"hypot", "the squares are added directly; only when the sum overflows from finite arguments, or falls "
                 "below 2^-1022 while an argument is not zero, the scaled form of the double-complex modulus "
-                "is used."},
+                "is used. Within 1.9 ulps on both ranges."},
       {"exp", "the software path rounds y = x*log2(e) to double before splitting it, so its error grows with "
-              "|x| (a relative error of 2^-53 in y is |y|*ln 2 units of the result: up to about 700 ulps near "
-              "the limits); at 709.782712893384 itself the result passes the largest double (+infinity with "
-              "ERANGE from ldexp). ldexp has no denormal results, so below about -708.4 the software path "
-              "gives +0.0 (counted as wrong class). Below -709.78 both paths return +0.0 by the screening, "
-              "so the denormal results down to -745.1 are lost (the wrong-class hard point -745)."},
+              "|x| (a relative error of 2^-53 in y is |y|*ln 2 units of the result: up to about 700 ulps at "
+              "the limits, 431 the largest measured, near -679); near zero it is within 5 ulps. At "
+              "709.782712893384 the software result passes the largest double (+infinity with ERANGE from "
+              "ldexp) while the x87 path is finite. ldexp has no denormal results, so below about -708.4 the "
+              "software path gives +0.0 (the wrong-class counts of [-709.78, -708]). Both paths return +0.0 "
+              "for -745, whose result is the smallest denormal (the x87 wrong-class hard point)."},
       {"log", "arguments whose upper 32 bits are zero (below 2^-1042) count as zero: -HUGE_VAL with the "
-              "singularity report, on both paths (the wrong-class hard points)."},
-      {"log10", "log(x) * log10(e) in double: two roundings; same zero convention as log."},
-      {"log2", "log(x) * log2(e) in double: two roundings; same zero convention as log."},
-      {"sin", "software: reduction by the double pi/4 (slightly below pi/4), so the error grows with the "
-              "quotient (a few ulps up to 2pi, thousands of ulps near 1e5, no correct digit towards 2^31); "
-              "|x| >= 2^31 is a total loss (0.0, wrong class). Negative arguments in odd octants evaluate "
-              "the series beyond pi/4."},
-      {"cos", "as sin; near the zeros of the cosine the error in ulps is large because the result is small."},
-      {"tan", "as sin; near the poles the error in ulps is large because the result is; the software pole "
-              "test returns +-HUGE_VAL (wrong class) at multiples of the double pi/2."},
+              "singularity report, on both paths (the wrong-class hard points). The software path is within "
+              "1.9 ulps."},
+      {"log10", "log(x) * log10(e) in double: two roundings, so up to 1.6 ulps on the x87 path and 3.1 in "
+                "software; same zero convention as log."},
+      {"log2", "log(x) * log2(e) in double: two roundings, so up to 1.3 ulps on the x87 path and 2.7 in "
+               "software; same zero convention as log."},
+      {"floor", "exact: every result is the correctly rounded (exact) value."},
+      {"ceil", "exact, as floor."},
+      {"fmod", "exact: the remainder is representable and is computed without rounding."},
+      {"sin", "the error is counted in ulps of the result, so near the zeros of the sine (the multiples of pi) "
+              "it is large wherever the reduction leaves an absolute error. Software: reduction by the double "
+              "pi/4 (slightly below pi/4): within about one ulp on [0, pi/4], up to 2e7 ulps near pi on "
+              "[-6.3, 6.3], 2e11 ulps on the logarithmic range towards 2^31; at the double multiples of pi "
+              "the result is 0 (wrong class: the sine of the double pi is about 1.2e-16), and |x| >= 2^31 "
+              "is a total loss (0.0, wrong class). Negative arguments in odd octants evaluate the series beyond "
+              "pi/4 (the ramps of a few hundred ulps that start at -pi/2 and -3pi/2 in the plot). x87: the kernel reduces by the 64-bit pi/4: up to 15 ulps "
+              "near pi, up to 8e7 ulps towards 2^31, and no correct digit at 1e22 and beyond (the hard "
+              "points)."},
+      {"cos", "as sin, near the zeros of the cosine (odd multiples of pi/2): up to 22 ulps on the x87 path and "
+              "1.6e8 in software on [-6.3, 6.3]."},
+      {"tan", "as sin, with the largest errors near the zeros (x87: 59 ulps near pi) and near the poles, where "
+              "the result is large (software: 5.7e7 ulps near -pi/2). The software pole test returns "
+              "+-HUGE_VAL (wrong class) at the double multiples of pi/2."},
       {"atan", "software: tiny arguments and zeros are returned unchanged; the fitted polynomial and the pi/6 "
-               "step keep the error near one ulp."},
-      {"asin", "atan(x / sqrt(1 - x*x)): 1 - x*x loses digits near +-1."},
-      {"acos", "pi/2 - atan(x / sqrt(1 - x*x)): cancels near 1, so the error in ulps grows without bound there."},
-      {"atan2", "the quotient y/x is rounded before the arctangent; a quotient below 2^-1022 is replaced by "
-                "+-2^-1022 (the wrong results near the positive x axis with tiny y)."},
-      {"pow", "exp(y ln x): the error of y*ln(x) is amplified by |y ln x|; integral exponents by repeated "
-              "squaring, whose error grows with the exponent (1.0000001^1e9: about 3e7 ulps)."},
-      {"cosh", "(e + 1/e)/2 on the exponential; reports an overflow above 709.78 although cosh is finite to "
-               "710.47."},
-      {"sinh", "(e - 1/e)/2: loses digits to cancellation between 1.5e-8 and about 1e-5."},
-      {"acosh", "ln(x + sqrt(x*x - 1)): x*x overflows above about 1.3e154, giving +infinity."},
-      {"asinh", "ln(x + sqrt(x*x + 1)), -asinh(-x) for negative x: loses digits near zero (log of 1 + tiny) "
-                "and overflows above about 1.3e154."},
-      {"atanh", "ln((1 + x)/(1 - x))/2: loses digits near zero and near +-1."},
-      {"__sin87", "the kernels reduce by the 64-bit pi/4 (or FLDPI): accurate for moderate arguments, "
-                  "the reduction error grows with the argument and leaves no correct digit near 1e20."},
+               "step keep the error within 2.4 ulps. The x87 path is correctly rounded."},
+      {"asin", "atan(x / sqrt(1 - x*x)): 1 - x*x loses digits near +-1 (up to 12 ulps)."},
+      {"acos", "pi/2 - atan(x / sqrt(1 - x*x)): cancels near 1, so the error in ulps grows without bound there "
+               "(1.2e3 ulps at 0.99994, 1.7e5 at 0.9999999999)."},
+      {"atan2", "the quotient y/x is rounded before the arctangent (up to 1.3 ulps on the x87 path, 2.8 in "
+                "software, on [-4, 4]); a quotient below 2^-1022 is replaced by +-2^-1022, so where y/x is "
+                "smaller the result is far too large: the huge errors and the wrong-class results (a true "
+                "result that underflows to zero) of the logarithmic range."},
+      {"pow", "exp(y ln x): the error of y*ln(x) is amplified by |y ln x| (up to about 500 ulps on "
+              "log [0.01, 100], where |y ln x| reaches 460); integral exponents by repeated squaring, whose "
+              "error grows with the exponent (1.0000001^1e9: about 3e7 ulps)."},
+      {"cosh", "(e + 1/e)/2 on the exponential: the software path inherits its error growing with |x| (405 "
+               "ulps near 664). Reports an overflow above 709.78 although cosh is finite to 710.47 (the "
+               "wrong-class results)."},
+      {"sinh", "(e - 1/e)/2: loses digits to cancellation towards zero (908 ulps near 6.7e-4, 4e7 near "
+               "1.6e-8 on the x87 path, 1.6e8 in software)."},
+      {"tanh", "(1 - e)/(1 + e) with e = exp(-2x): cancels near zero (1.7e7 ulps near 2e-8 on the x87 path, "
+               "6e7 in software)."},
+      {"acosh", "ln(x + sqrt(x*x - 1)): x*x - 1 cancels near 1 (6.6e3 ulps near 1.000015, 2.5e7 at the double "
+                "after 1), and x*x overflows above about 1.3e154, giving +infinity (the wrong-class results "
+                "of the logarithmic range)."},
+      {"asinh", "ln(x + sqrt(x*x + 1)), -asinh(-x) for negative x: loses digits near zero, where it is the log "
+                "of 1 + tiny (8e4 ulps near 1e-5, 8e9 near 1e-10), and overflows above about 1.3e154 (the "
+                "wrong-class hard point 1e200)."},
+      {"atanh", "ln((1 + x)/(1 - x))/2: loses digits near zero (1.1e4 ulps near 5e-5, 8.5e9 near 1e-10)."},
+      {"__sin87", "the kernels reduce by the 64-bit pi/4 (or FLDPI): accurate for moderate arguments (30 ulps "
+                  "at most on [-10, 10], near the zeros), the reduction error grows with the argument and "
+                  "leaves no correct digit from about 1e19 on."},
       {"__cos87", "as __sin87."},
-      {"__tan87", "as __sin87; near the poles the error in ulps is large because the result is."},
+      {"__tan87", "as __sin87 (710 ulps near the zero at 3pi on [-10, 10])."},
       {"j0", "the error is absolute rather than relative: near each zero the error in ulps of the small result "
-             "grows without bound. Between the zeros it is a few ulps below 2 and grows towards 8 (the rational "
-             "approximation is good to about 3e-14 relative there); from 8 on the phase x - pi/4 is rounded "
-             "before the sine and cosine see it, so the error grows in proportion to x (hundreds of ulps near "
-             "1000). The software path reports and returns a total loss (0.0, wrong class) from 2^31 on."},
+             "grows without bound. Between the zeros it is up to 8 ulps on [0, 2], 48 on [3, 5] and 344 on "
+             "[6, 8] (the rational approximation is good to about 3e-14 relative there); from 8 on the phase "
+             "x - pi/4 is rounded before the sine and cosine see it, so the absolute error grows in "
+             "proportion to x (a mean of thousands of ulps on [30, 1000]). The software path reports and "
+             "returns a total loss (0.0, wrong class) from 2^31 on."},
       {"j1", "as j0."},
       {"y0", "as j0; below 8 the logarithmic term adds little. A positive argument whose upper 32 bits are zero "
              "is a singularity of the logarithm (the wrong-class hard point 2.1e-314)."},
       {"y1", "as j0."},
       {"jn", "order 1 is j1. The backward recurrence below the order starts from m = n + sqrt(40n): for small "
-             "orders that is too low an index, and near x = n the result has only about seven correct digits "
-             "(order 2 and 3: up to 3e9 ulps, order 10: 2e4, order 20 and above: about 100). The forward "
-             "recurrence above the order carries the absolute error of j0 and j1. Tiny arguments give the "
-             "leading term (x/2)^n/n!, whose last rounding into the denormals may give 0 for the smallest one."},
+             "orders that is too low an index, and just below x = n the result has only about seven correct "
+             "digits (orders 2 and 3: up to 3e9 ulps); higher orders fare better (order 20 on [0, 20]: 127 "
+             "ulps, order 100 on [0, 100]: 97). The forward recurrence above the order carries the absolute "
+             "error of j0 and j1, large in ulps near the zeros (order 10: 2.4e5 ulps near |x| = 25.5). The map "
+             "over n = 1..30 shows both: the band of large errors along |x| = n for the small orders, and "
+             "the spread above. Tiny arguments give the leading term (x/2)^n/n!, whose last rounding into "
+             "the denormals may give 0 for the smallest one."},
       {"yn", "the forward recurrence carries the error of y0 and y1, relative where Yn is large (x below n), "
-             "absolute near the zeros above it."},
+             "absolute near the zeros above it (up to 1.2e6 ulps for order 10, near 12.1)."},
   };
   for (Subject &subject : s) {
     for (const auto &n : notes)
@@ -599,7 +630,7 @@ void WriteLinePlot(const std::string &file, const Stats &st) {
   frame.Draw(svg, axis.Ticks(), error.Ticks(), axis.Describe("x"), "ulps");
   const int columns = static_cast<int>(frame.width);
   std::vector<const Sample *> column_max(columns + 1, nullptr);
-  const size_t step = std::max<size_t>(1, st.plotted.size() / 800);
+  const size_t step = std::max<size_t>(1, st.plotted.size() / 400);
   for (size_t i = 0; i < st.plotted.size(); ++i) {
     const Sample &s = st.plotted[i];
     const double t = axis.At(s.x);
