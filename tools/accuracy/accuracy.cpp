@@ -664,7 +664,8 @@ void WriteMapPlot(const std::string &file, const Stats &st) {
     for (double n = std::ceil(r.order / step) * step; n <= r.order_hi; n += step)
       up_ticks.push_back({up.At(n), TickLabel(n)});
   }
-  frame.Draw(svg, across.Ticks(), up_ticks, across.Describe("x"), order ? "n" : "y (same range)");
+  frame.Draw(svg, across.Ticks(), up_ticks, across.Describe(order ? "x" : "the first argument"),
+             order ? "n" : "the second argument (same range)");
   static const struct {
     double up_to;
     const char *colour, *label;
