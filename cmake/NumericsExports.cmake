@@ -70,6 +70,19 @@ function(numerics_read_export_list tsv rows_var)
   set(${rows_var} "${rows}" PARENT_SCOPE)
 endfunction()
 
+# Splits a row of the list (as numerics_read_export_list returns it) into name, family, sig and what (the
+# description), with the export's name in each build as stk_name and reg_name. A macro: it sets the
+# caller's variables.
+macro(numerics_split_export_row row)
+  string(REGEX MATCH "^([^\t]+)\t([^\t]+)\t([^\t]+)\t([^\t]+)(\t([^\t]*))?$" _ "${row}")
+  set(name "${CMAKE_MATCH_1}")
+  set(family "${CMAKE_MATCH_3}")
+  set(sig "${CMAKE_MATCH_4}")
+  set(what "${CMAKE_MATCH_6}")
+  numerics_export_name("${name}" "${family}" stk stk_name)
+  numerics_export_name("${name}" "${family}" reg reg_name)
+endmacro()
+
 function(numerics_generate_exports tsv out)
   numerics_read_export_list("${tsv}" rows)
   set(table "// Generated from mathlib/exports/exports.tsv; do not edit.\n")

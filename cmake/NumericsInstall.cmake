@@ -32,7 +32,7 @@ foreach(build stk reg)
 endforeach()
 
 install(FILES ${PROJECT_SOURCE_DIR}/mathlib/include/numerics.h ${PROJECT_SOURCE_DIR}/mathlib/include/numerics_types.h
-              ${NUMERICS_GENERATED}/include/numerics_exports.h
+              ${NUMERICS_GENERATED}/include/numerics_exports.h ${NUMERICS_GENERATED}/include/numerics_version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 install(EXPORT numericsTargets NAMESPACE numerics:: DESTINATION ${NUMERICS_CMAKE_DIR})
@@ -46,3 +46,6 @@ install(FILES ${CMAKE_BINARY_DIR}/cmake/numericsConfig.cmake ${CMAKE_BINARY_DIR}
 install(TARGETS numcalc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 set_target_properties(numcalc PROPERTIES INSTALL_RPATH "")
 install(FILES ${PROJECT_SOURCE_DIR}/docs/man/numcalc.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# Section 3 pages, written from the export list at configure time (cmake/NumericsManPages.cmake).
+install(DIRECTORY ${NUMERICS_GENERATED}/man/man3 DESTINATION ${CMAKE_INSTALL_MANDIR})

@@ -29,6 +29,11 @@ for b in stk reg; do
   check "find_package, C, $b" "$prefix/cmake_$b/example_c"
   check "find_package, C++, $b" "$prefix/cmake_$b/example_cpp"
 done
+# The installed version header agrees with the pkg-config files.
+printf '#include <numerics_version.h>\n#include <stdio.h>\nint main(void) { printf("%%d.%%d.%%d %%s\\n", NUMERICS_VERSION_MAJOR, NUMERICS_VERSION_MINOR, NUMERICS_VERSION_PATCH, NUMERICS_VERSION_STRING); return 0; }\n' >"$prefix/version.c"
+cc $flags $(pkg-config --cflags numerics_stk) "$prefix/version.c" -o "$prefix/version"
+v="$(pkg-config --modversion numerics_stk)"
+[ "$("$prefix/version")" = "$v $v" ] || { echo "FAIL: numerics_version.h says $("$prefix/version"), pkg-config $v"; fail=1; }
 # The installed calculator finds the installed libraries.
 "$prefix/bin/numcalc" __math1err 0x2043 -1 2>/dev/null | grep -q "errno: EDOM" || { echo "FAIL: installed numcalc"; fail=1; }
 exit $fail

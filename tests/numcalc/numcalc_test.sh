@@ -1,47 +1,115 @@
 #!/usr/bin/env bash
-# The calculator: results with bit patterns, errno, the library's message line, and clean errors.
+# The calculator: results with bit patterns, errno, the library's message line, the command line and its
+# clean errors. One case a line: the exit status wanted, a text wanted in the output ('' for any), the
+# arguments.
 set -u
 calc="$1"
 fail=0
-check() {  # check <description> <expected substring> <command...>
-  local what="$1" want="$2"; shift 2
-  local out; out="$("$@" 2>&1)"
-  if [[ "$out" != *"$want"* ]]; then echo "FAIL: $what: wanted '$want' in:"; echo "$out"; fail=1; fi
+case_() {  # case_ <status> <expected substring> <arguments...>
+  local want_status="$1" want="$2"; shift 2
+  local out got
+  out="$("$calc" "$@" 2>&1)"; got=$?
+  if [[ $got != "$want_status" || "$out" != *"$want"* ]]; then
+    echo "FAIL: numcalc $*: status $got (wanted $want_status), wanted '$want' in:"; echo "$out"; fail=1
+  fi
 }
-status() {  # status <description> <expected status> <command...>
-  local what="$1" want="$2"; shift 2
-  "$@" >/dev/null 2>&1; local got=$?
-  if [[ $got != "$want" ]]; then echo "FAIL: $what: status $got, wanted $want"; fail=1; fi
+refused() {  # refused <expected message> <arguments...>: status 2 and the one-line message
+  local want="$1"; shift
+  case_ 2 "numcalc: $want" "$@"
 }
-check "overflow report" "result: inf  [0x7FF0000000000000]" "$calc" __math1err 0x8104 710
-check "message line" "Overflow range error in exp" "$calc" --build reg __math1err 0x8104 710
-check "errno" "errno: ERANGE" "$calc" --build reg __math1err 0x8104 710
-check "bit-pattern argument" "result: 3" "$calc" _FDClass x:7FF0000000000001
-check "80-bit argument" "result: 4" "$calc" _FLClass x:7FFF:8000000000000000
-check "data export" "value: nan  [0x7FF8000000000000]" "$calc" --build reg __d_posqnan
-check "complex result" "result: (0  [0x0000000000000000], 0  [0x0000000000000000])" "$calc" __qmath1err 0x2047 1,2
-check "complex intrinsic result area" "result: (0.439999998  [0x3EE147AE], 0.0799999982  [0x3DA3D70A])" "$calc" IF@C8Div 1,2 3,4
-check "help lists signatures" "__math2err       double(MathErrorCode, const double*, const double*)" "$calc" --help
-check "conversion control record" 'text: "1.234568e+04"' "$calc" __LDcvt 12345.678 6,1,0x01,e,2
-check "printf conversion" 'text: "-1.235e+03"' "$calc" _EFG_Format -1234.5 %.3e
-check "long double argument" "argument pointer advanced by 12 bytes" "$calc" _EFG_Format 1e4000L %Le
-check "end position" "end at offset 10" "$calc" strtod "  -0x1.8p1"
-check "wide text" "result: -3  [0xC008000000000000]" "$calc" --build reg wcstod "  -0x1.8p1"
-check "wide end position in units" "end at offset 2" "$calc" wcstod '25\u01335'
-check "wide escape, digit low byte" "result: 1  [0x3FF0000000000000]" "$calc" wcstod '1\u0131'
-check "wide backslash" "end at offset 0" "$calc" wcstod '\\1'
-check "wide result" 'result: u"-0.5"' "$calc" --build reg _wgcvt -0.5 3
-check "wide digits" 'result: u"15000"' "$calc" _wecvt 1.5 5
-status "malformed wide escape" 2 "$calc" wcstod '1\u01'
-status "backslash without escape" 2 "$calc" wcstod '1\x'
-status "malformed conversion" 2 "$calc" _EFG_Format 1 %q
-status "malformed conversion control" 2 "$calc" __LDcvt 1 6,1,1
-status "help" 0 "$calc" --help
-status "unknown export" 2 "$calc" no_such_function
-status "malformed number" 2 "$calc" _FDClass 1.5x
-status "malformed bits" 2 "$calc" _FDClass x:12345678901234567
-status "too few arguments" 2 "$calc" __math2err 0x2041 1
-status "unknown option" 2 "$calc" --fast _FDClass 1
-status "bad build" 2 "$calc" --build xyz _FDClass 1
-check "one-line error" "numcalc: unknown export 'no_such_function'" "$calc" no_such_function
+
+# Calls, values and what is printed after them
+case_ 0 "result: inf  [0x7FF0000000000000]" __math1err 0x8104 710
+case_ 0 "Overflow range error in exp" --build reg __math1err 0x8104 710
+case_ 0 "errno: ERANGE" --build reg __math1err 0x8104 710
+case_ 0 "result: 3" _FDClass x:7FF0000000000001
+case_ 0 "result: 4" _FLClass x:7FFF:8000000000000000
+case_ 0 "value: nan  [0x7FF8000000000000]" --build reg __d_posqnan
+case_ 0 "result: (0  [0x0000000000000000], 0  [0x0000000000000000])" __qmath1err 0x2047 1,2
+case_ 0 "result: (0.439999998  [0x3EE147AE], 0.0799999982  [0x3DA3D70A])" IF@C8Div 1,2 3,4
+case_ 0 'text: "1.234568e+04"' __LDcvt 12345.678 6,1,0x01,e,2
+case_ 0 'text: "10000000000000000000000000.00"' __LDcvt 1e25 2,0,0x02,0,0
+case_ 0 'text: "-1.235e+03"' _EFG_Format -1234.5 %.3e
+case_ 0 'text: "0.000125"' _EFG_Format 0.000125 %g
+case_ 0 "argument pointer advanced by 12 bytes" _EFG_Format 1e4000L %Le
+case_ 0 "end at offset 10" strtod "  -0x1.8p1"
+case_ 0 "result: 2.2227587494850775e-162" sqrt 4.9e-324   # a denormal is read as it is
+
+# Blanks around a number count for nothing, at either end
+case_ 0 "result: 2  [0x4000000000000000]" sqrt " 4"
+case_ 0 "result: 2  [0x4000000000000000]" sqrt "4 "
+case_ 0 "result: 2  [0x4000000000000000]" sqrt " 4 "
+case_ 0 "result: 1  [0x00000001]" _FDSign " -1 "
+case_ 0 "result: 3" _FDClass " x:7FF0000000000001 "
+
+# Names: as listed, the reg build's spelling (which calls reg), the header's spelling of an intrinsic
+case_ 0 "Domain error in sqrt" sqrt_ -1
+case_ 0 "value: inf  [0x7FF0000000000000]" ___d_infinity
+case_ 0 "result: 0.8414709848078965" IF_DSIN 1
+case_ 0 "result: 0.8414709848078965" --build=reg IF_DSIN 1
+refused "sqrt_ is the numerics_reg name of sqrt" --build=stk sqrt_ 4
+refused "unknown export 'sqrt__'" sqrt__ 4
+refused "unknown export 'no_such_function'" no_such_function
+
+# Options: both forms of a value, short forms, --, help, version
+case_ 0 "Overflow range error in exp" --build=reg __math1err 0x8104 710
+case_ 0 "Overflow range error in exp" -b reg __math1err 0x8104 710
+case_ 0 "Domain error in sqrt" -- sqrt -1
+case_ 0 "Domain error in sqrt" -s -- sqrt -1
+case_ 0 "__math2err       double(MathErrorCode, const double*, const double*)" --help
+case_ 0 "--handler=print|accept" -h
+case_ 0 "numcalc (numerics) " --version
+refused "option --build needs a value: stk or reg" --build
+refused "option -b needs a value: stk or reg" -b
+refused "option --handler needs a value" --handler
+refused "--build takes stk or reg, not 'xyz'" --build xyz _FDClass 1
+refused "option --soft takes no value" --soft=1 sqrt 1
+refused "unknown or ambiguous option '--fast'" --fast _FDClass 1
+refused "unknown or ambiguous option '-x'" -x _FDClass 1
+refused "no export named" --soft
+
+# The handler installed for the call: print declines (message and errno follow), accept takes the
+# substitute or the chosen result quietly
+case_ 0 'handler: {type 1, name "sqrt", first_arg -1  [0xBFF0000000000000]' --handler=print sqrt -1
+case_ 0 "errno: EDOM" --handler print sqrt -1
+case_ 0 "Domain error in sqrt" --handler=print sqrt -1
+case_ 0 "-> 1
+result: -1  [0xBFF0000000000000]
+errno: 0" --handler=accept:-1 acos 2
+case_ 0 "result: 0  [0x0000000000000000]
+errno: 0" --handler=accept --build=reg acos 2
+case_ 0 "result: 1  [0x3FF0000000000000]" --handler=print sqrt 1   # no report, no handler line
+refused "--handler takes print, accept or accept:VALUE, not 'maybe'" --handler=maybe sqrt -1
+refused "not a number: 'x'" --handler=accept:x sqrt -1
+for a in "--handler=accept acos 2" "--handler=print sqrt 1"; do
+  # shellcheck disable=SC2086
+  if "$calc" $a 2>&1 | grep -q "Domain error\|^handler:.*retval 1 "; then
+    echo "FAIL: numcalc $a: a message line or a handler call it should not have"; fail=1
+  fi
+done
+
+# Malformed and out-of-range values, argument counts
+refused "sqrt takes 1 argument: double(double)" sqrt
+refused "sqrt takes 1 argument: double(double)" sqrt 1 2
+refused "__math2err takes 3 arguments" __math2err 0x2041 1
+refused "out of range for a double (overflows): '1e999'" sqrt 1e999
+refused "out of range for a double (overflows): '-1e999'" sqrt -1e999
+refused "out of range for a double (underflows to zero): '1e-999'" sqrt 1e-999
+refused "out of range for a float (overflows): '1e39'" IF@SIN 1e39
+refused "out of range for an 80-bit value (overflows): '1e5000'" _FLClass 1e5000
+refused "not a number: '1.5x'" _FDClass 1.5x
+refused "not a number: '  '" _FDClass "  "
+refused "malformed bit pattern" _FDClass x:12345678901234567
+refused "a conversion is" _EFG_Format 1 %q
+refused "a conversion control" __LDcvt 1 6,1,1
+
+# Wide text: bytes widened one by one, \uXXXX for any unit, \\ for a backslash; results shown the same way
+case_ 0 "result: -3  [0xC008000000000000]" --build reg wcstod "  -0x1.8p1"
+case_ 0 "end at offset 2" wcstod '25\u01335'
+case_ 0 "result: 1  [0x3FF0000000000000]" wcstod '1\u0131'
+case_ 0 "end at offset 0" wcstod '\\1'
+case_ 0 'result: u"-0.5"' --build reg _wgcvt -0.5 3
+case_ 0 'result: u"15000"' _wecvt 1.5 5
+refused "in wide text a backslash begins" wcstod '1\u01'
+refused "in wide text a backslash begins" wcstod '1\x'
 exit $fail

@@ -8,8 +8,9 @@
 // Prints one table row per function, path and argument range: samples, maximum and mean error in ulps,
 // the argument of the maximum, and the count of results whose class is wrong (a NaN, an infinity or a
 // zero where the correctly rounded value is not, or the reverse). With --markdown it writes the same
-// table and notes to FILE and one SVG plot per function (error across the first range, every path) into
-// the folder "accuracy" beside FILE. The draws are seeded, so the report is reproducible. Functions
+// table and notes to FILE and one SVG plot per function and path (the error over the first range: against
+// the argument, or as a map over both arguments of a two-argument function) into the folder "accuracy"
+// beside FILE. The draws are seeded, so the report is reproducible. Functions
 // missing from the library are skipped.
 #include <mpfr.h>
 
@@ -40,7 +41,8 @@ struct Range {
   bool logarithmic;
   bool either_sign;
   int weight;     // share of the samples
-  int order = 0;  // the order n of jn and yn
+  int order = 0;     // the order n of jn and yn
+  int order_hi = 0;  // above order: n drawn uniformly from order to order_hi (a range over both arguments)
 };
 
 using Mpfr1 = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
@@ -56,7 +58,8 @@ struct Subject {
   bool two_paths;    // x87 and software; otherwise one path (kernels, bit-field and exact functions)
   Mpfr1 reference1;
   Mpfr2 reference2;
-  std::vector<Range> ranges;           // the first is plotted; two-argument functions draw both from it
+  std::vector<Range> ranges;           // the first is plotted; two-argument functions draw both from it,
+                                       // jn and yn start with a range over both the order and x
   std::vector<std::vector<double>> hard;  // hard points: {x} or {x, y}
   const char *note = "";                  // what the figures show, for the report
   MpfrN reference_n = nullptr;            // OrderAndDouble
@@ -65,6 +68,7 @@ struct Subject {
 struct Sample {
   double x, y;
   double error;  // ulps
+  bool wrong_class;
 };
 
 struct Stats {
@@ -186,13 +190,13 @@ std::vector<Subject> Subjects() {
         {8.0, 1e15, true, false, 1}},
        {{1e-300}, {2.197141326031017}, {1.0}, {std::nextafter(8.0, 0.0)}, {8.0}, {1e9}, {3e9}, {1e-308}}},
       {"jn", Kind::OrderAndDouble, true, nullptr, nullptr,
-       {{0.0, 8.0, false, true, 2, 2},     {0.0, 2.0, false, false, 1, 2},   {1e-300, 1e-5, true, false, 1, 2},
+       {{0.0, 30.0, false, true, 2, 1, 30}, {0.0, 8.0, false, true, 1, 2},     {0.0, 2.0, false, false, 1, 2},   {1e-300, 1e-5, true, false, 1, 2},
         {8.0, 100.0, false, false, 1, 2},  {0.0, 10.0, false, false, 1, 3}, {0.0, 30.0, false, true, 1, 10},
         {0.0, 20.0, false, false, 1, 20},  {20.0, 100.0, false, false, 1, 20}, {1e-20, 1e-5, true, false, 1, 20},
         {0.0, 100.0, false, false, 1, 100}, {100.0, 1000.0, false, false, 1, 100}},
        {{5.0, 3}, {3.0, 10}, {30.0, 20}, {3.0, 20}, {1e-100, 2}, {1e-30, 10}, {0.5, 1}, {2.0, 2}, {1e-5, 1000}}},
       {"yn", Kind::OrderAndDouble, true, nullptr, nullptr,
-       {{1e-3, 8.0, false, false, 2, 2}, {8.0, 100.0, false, false, 1, 2}, {1e-3, 10.0, false, false, 1, 3},
+       {{1e-3, 30.0, false, false, 2, 1, 30}, {1e-3, 8.0, false, false, 1, 2}, {8.0, 100.0, false, false, 1, 2}, {1e-3, 10.0, false, false, 1, 3},
         {0.1, 30.0, false, false, 1, 10}, {1.0, 50.0, false, false, 1, 20}, {10.0, 200.0, false, false, 1, 100}},
        {{1.0, 2}, {3.0, 10}, {10.0, 3}, {30.0, 20}, {1e-310, 3}, {1.0, 200}}},
   };
@@ -201,62 +205,93 @@ std::vector<Subject> Subjects() {
   } notes[] = {
       {"sqrt", "the software path returns an argument whose upper 32 bits are zero (positive values below "
                "2^-1042) unchanged, a deliberate convention of the library: the large errors on the denormal "
-               "range and the hard points 4.9e-324 and 2.1e-314 come from it."},
+               "range and the hard points 4.9e-324 and 2.1e-314 come from it. Elsewhere both paths are "
+               "correctly rounded."},
       {"hypot", "the squares are added directly; only when the sum overflows from finite arguments, or falls "
                 "below 2^-1022 while an argument is not zero, the scaled form of the double-complex modulus "
-                "is used."},
+                "is used. Within 1.9 ulps on both ranges."},
       {"exp", "the software path rounds y = x*log2(e) to double before splitting it, so its error grows with "
-              "|x| (a relative error of 2^-53 in y is |y|*ln 2 units of the result: up to about 700 ulps near "
-              "the limits); at 709.782712893384 itself the result passes the largest double (+infinity with "
-              "ERANGE from ldexp). ldexp has no denormal results, so below about -708.4 the software path "
-              "gives +0.0 (counted as wrong class). Below -709.78 both paths return +0.0 by the screening, "
-              "so the denormal results down to -745.1 are lost (the wrong-class hard point -745)."},
+              "|x| (a relative error of 2^-53 in y is |y|*ln 2 units of the result: up to about 700 ulps at "
+              "the limits, 431 the largest measured, near -679); near zero it is within 5 ulps. At "
+              "709.782712893384 the software result passes the largest double (+infinity with ERANGE from "
+              "ldexp) while the x87 path is finite. ldexp has no denormal results, so below about -708.4 the "
+              "software path gives +0.0 (the wrong-class counts of [-709.78, -708]). Both paths return +0.0 "
+              "for -745, whose result is the smallest denormal (the x87 wrong-class hard point)."},
       {"log", "arguments whose upper 32 bits are zero (below 2^-1042) count as zero: -HUGE_VAL with the "
-              "singularity report, on both paths (the wrong-class hard points)."},
-      {"log10", "log(x) * log10(e) in double: two roundings; same zero convention as log."},
-      {"log2", "log(x) * log2(e) in double: two roundings; same zero convention as log."},
-      {"sin", "software: reduction by the double pi/4 (slightly below pi/4), so the error grows with the "
-              "quotient (a few ulps up to 2pi, thousands of ulps near 1e5, no correct digit towards 2^31); "
-              "|x| >= 2^31 is a total loss (0.0, wrong class). Negative arguments in odd octants evaluate "
-              "the series beyond pi/4."},
-      {"cos", "as sin; near the zeros of the cosine the error in ulps is large because the result is small."},
-      {"tan", "as sin; near the poles the error in ulps is large because the result is; the software pole "
-              "test returns +-HUGE_VAL (wrong class) at multiples of the double pi/2."},
+              "singularity report, on both paths (the wrong-class hard points). The software path is within "
+              "1.9 ulps."},
+      {"log10", "log(x) * log10(e) in double: two roundings, so up to 1.6 ulps on the x87 path and 3.1 in "
+                "software; same zero convention as log."},
+      {"log2", "log(x) * log2(e) in double: two roundings, so up to 1.3 ulps on the x87 path and 2.7 in "
+               "software; same zero convention as log."},
+      {"floor", "exact: every result is the correctly rounded (exact) value."},
+      {"ceil", "exact, as floor."},
+      {"fmod", "exact: the remainder is representable and is computed without rounding."},
+      {"sin", "the error is counted in ulps of the result, so near the zeros of the sine (the multiples of pi) "
+              "it is large wherever the reduction leaves an absolute error. Software: reduction by the double "
+              "pi/4 (slightly below pi/4): within about one ulp on [0, pi/4], up to 2e7 ulps near pi on "
+              "[-6.3, 6.3], 2e11 ulps on the logarithmic range towards 2^31; at the double multiples of pi "
+              "the result is 0 (wrong class: the sine of the double pi is about 1.2e-16), and |x| >= 2^31 "
+              "is a total loss (0.0, wrong class). Negative arguments in odd octants evaluate the series beyond "
+              "pi/4 (the ramps of a few hundred ulps that start at -pi/2 and -3pi/2 in the plot). x87: the kernel reduces by the 64-bit pi/4: up to 15 ulps "
+              "near pi, up to 8e7 ulps towards 2^31, and no correct digit at 1e22 and beyond (the hard "
+              "points)."},
+      {"cos", "as sin, near the zeros of the cosine (odd multiples of pi/2): up to 22 ulps on the x87 path and "
+              "1.6e8 in software on [-6.3, 6.3]."},
+      {"tan", "as sin, with the largest errors near the zeros (x87: 59 ulps near pi) and near the poles, where "
+              "the result is large (software: 5.7e7 ulps near -pi/2). The software pole test returns "
+              "+-HUGE_VAL (wrong class) at the double multiples of pi/2."},
       {"atan", "software: tiny arguments and zeros are returned unchanged; the fitted polynomial and the pi/6 "
-               "step keep the error near one ulp."},
-      {"asin", "atan(x / sqrt(1 - x*x)): 1 - x*x loses digits near +-1."},
-      {"acos", "pi/2 - atan(x / sqrt(1 - x*x)): cancels near 1, so the error in ulps grows without bound there."},
-      {"atan2", "the quotient y/x is rounded before the arctangent; a quotient below 2^-1022 is replaced by "
-                "+-2^-1022 (the wrong results near the positive x axis with tiny y)."},
-      {"pow", "exp(y ln x): the error of y*ln(x) is amplified by |y ln x|; integral exponents by repeated "
-              "squaring, whose error grows with the exponent (1.0000001^1e9: about 3e7 ulps)."},
-      {"cosh", "(e + 1/e)/2 on the exponential; reports an overflow above 709.78 although cosh is finite to "
-               "710.47."},
-      {"sinh", "(e - 1/e)/2: loses digits to cancellation between 1.5e-8 and about 1e-5."},
-      {"acosh", "ln(x + sqrt(x*x - 1)): x*x overflows above about 1.3e154, giving +infinity."},
-      {"asinh", "ln(x + sqrt(x*x + 1)), -asinh(-x) for negative x: loses digits near zero (log of 1 + tiny) "
-                "and overflows above about 1.3e154."},
-      {"atanh", "ln((1 + x)/(1 - x))/2: loses digits near zero and near +-1."},
-      {"__sin87", "the kernels reduce by the 64-bit pi/4 (or FLDPI): accurate for moderate arguments, "
-                  "the reduction error grows with the argument and leaves no correct digit near 1e20."},
+               "step keep the error within 2.4 ulps. The x87 path is correctly rounded."},
+      {"asin", "atan(x / sqrt(1 - x*x)): 1 - x*x loses digits near +-1 (up to 12 ulps)."},
+      {"acos", "pi/2 - atan(x / sqrt(1 - x*x)): cancels near 1, so the error in ulps grows without bound there "
+               "(1.2e3 ulps at 0.99994, 1.7e5 at 0.9999999999)."},
+      {"atan2", "the quotient y/x is rounded before the arctangent (up to 1.3 ulps on the x87 path, 2.8 in "
+                "software, on [-4, 4]); a quotient below 2^-1022 is replaced by +-2^-1022, so where y/x is "
+                "smaller the result is far too large: the huge errors and the wrong-class results (a true "
+                "result that underflows to zero) of the logarithmic range."},
+      {"pow", "exp(y ln x): the error of y*ln(x) is amplified by |y ln x| (up to about 500 ulps on "
+              "log [0.01, 100], where |y ln x| reaches 460); integral exponents by repeated squaring, whose "
+              "error grows with the exponent (1.0000001^1e9: about 3e7 ulps)."},
+      {"cosh", "(e + 1/e)/2 on the exponential: the software path inherits its error growing with |x| (405 "
+               "ulps near 664). Reports an overflow above 709.78 although cosh is finite to 710.47 (the "
+               "wrong-class results)."},
+      {"sinh", "(e - 1/e)/2: loses digits to cancellation towards zero (908 ulps near 6.7e-4, 4e7 near "
+               "1.6e-8 on the x87 path, 1.6e8 in software)."},
+      {"tanh", "(1 - e)/(1 + e) with e = exp(-2x): cancels near zero (1.7e7 ulps near 2e-8 on the x87 path, "
+               "6e7 in software)."},
+      {"acosh", "ln(x + sqrt(x*x - 1)): x*x - 1 cancels near 1 (6.6e3 ulps near 1.000015, 2.5e7 at the double "
+                "after 1), and x*x overflows above about 1.3e154, giving +infinity (the wrong-class results "
+                "of the logarithmic range)."},
+      {"asinh", "ln(x + sqrt(x*x + 1)), -asinh(-x) for negative x: loses digits near zero, where it is the log "
+                "of 1 + tiny (8e4 ulps near 1e-5, 8e9 near 1e-10), and overflows above about 1.3e154 (the "
+                "wrong-class hard point 1e200)."},
+      {"atanh", "ln((1 + x)/(1 - x))/2: loses digits near zero (1.1e4 ulps near 5e-5, 8.5e9 near 1e-10)."},
+      {"__sin87", "the kernels reduce by the 64-bit pi/4 (or FLDPI): accurate for moderate arguments (30 ulps "
+                  "at most on [-10, 10], near the zeros), the reduction error grows with the argument and "
+                  "leaves no correct digit from about 1e19 on."},
       {"__cos87", "as __sin87."},
-      {"__tan87", "as __sin87; near the poles the error in ulps is large because the result is."},
+      {"__tan87", "as __sin87 (710 ulps near the zero at 3pi on [-10, 10])."},
       {"j0", "the error is absolute rather than relative: near each zero the error in ulps of the small result "
-             "grows without bound. Between the zeros it is a few ulps below 2 and grows towards 8 (the rational "
-             "approximation is good to about 3e-14 relative there); from 8 on the phase x - pi/4 is rounded "
-             "before the sine and cosine see it, so the error grows in proportion to x (hundreds of ulps near "
-             "1000). The software path reports and returns a total loss (0.0, wrong class) from 2^31 on."},
+             "grows without bound. Between the zeros it is up to 8 ulps on [0, 2], 48 on [3, 5] and 344 on "
+             "[6, 8] (the rational approximation is good to about 3e-14 relative there); from 8 on the phase "
+             "x - pi/4 is rounded before the sine and cosine see it, so the absolute error grows in "
+             "proportion to x (a mean of thousands of ulps on [30, 1000]). The software path reports and "
+             "returns a total loss (0.0, wrong class) from 2^31 on."},
       {"j1", "as j0."},
       {"y0", "as j0; below 8 the logarithmic term adds little. A positive argument whose upper 32 bits are zero "
              "is a singularity of the logarithm (the wrong-class hard point 2.1e-314)."},
       {"y1", "as j0."},
       {"jn", "order 1 is j1. The backward recurrence below the order starts from m = n + sqrt(40n): for small "
-             "orders that is too low an index, and near x = n the result has only about seven correct digits "
-             "(order 2 and 3: up to 3e9 ulps, order 10: 2e4, order 20 and above: about 100). The forward "
-             "recurrence above the order carries the absolute error of j0 and j1. Tiny arguments give the "
-             "leading term (x/2)^n/n!, whose last rounding into the denormals may give 0 for the smallest one."},
+             "orders that is too low an index, and just below x = n the result has only about seven correct "
+             "digits (orders 2 and 3: up to 3e9 ulps); higher orders fare better (order 20 on [0, 20]: 127 "
+             "ulps, order 100 on [0, 100]: 97). The forward recurrence above the order carries the absolute "
+             "error of j0 and j1, large in ulps near the zeros (order 10: 2.4e5 ulps near |x| = 25.5). The map "
+             "over n = 1..30 shows both: the band of large errors along |x| = n for the small orders, and "
+             "the spread above. Tiny arguments give the leading term (x/2)^n/n!, whose last rounding into "
+             "the denormals may give 0 for the smallest one."},
       {"yn", "the forward recurrence carries the error of y0 and y1, relative where Yn is large (x below n), "
-             "absolute near the zeros above it."},
+             "absolute near the zeros above it (up to 1.2e6 ulps for order 10, near 12.1)."},
   };
   for (Subject &subject : s) {
     for (const auto &n : notes)
@@ -296,12 +331,22 @@ double UlpError(double got, mpfr_srcptr exact, bool single, bool &wrong_class) {
   return error;
 }
 
+// A logarithmic draw is exp of a uniform logarithm, moved by a random relative 2^-21 at most: without
+// that, log(x) of the draw would be within a rounding of the uniform double, so every logarithm would
+// look correctly rounded whatever its error.
 double Draw(std::mt19937_64 &gen, const Range &r) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  double x = r.logarithmic ? std::exp(std::log(r.lo) + unit(gen) * (std::log(r.hi) - std::log(r.lo)))
+  double x = r.logarithmic ? std::clamp(std::exp(std::log(r.lo) + unit(gen) * (std::log(r.hi) - std::log(r.lo))) *
+                                            (1 + (unit(gen) - 0.5) * 0x1p-20),
+                                        r.lo, r.hi)
                            : r.lo + unit(gen) * (r.hi - r.lo);
   if (r.either_sign && (gen() & 1)) x = -x;
   return x;
+}
+
+double Order(std::mt19937_64 &gen, const Range &r) {
+  if (r.order_hi <= r.order) return r.order;
+  return std::uniform_int_distribution<int>(r.order, r.order_hi)(gen);
 }
 
 class Runner {
@@ -322,15 +367,16 @@ class Runner {
     for (size_t k = 0; k < s.ranges.size(); ++k) {
       const Range &r = s.ranges[k];
       char label[96];
-      char order[16] = "";
-      if (s.kind == Kind::OrderAndDouble) std::snprintf(order, sizeof order, "n=%d ", r.order);
+      char order[32] = "";
+      if (r.order_hi > r.order) std::snprintf(order, sizeof order, "n=%d..%d ", r.order, r.order_hi);
+      else if (s.kind == Kind::OrderAndDouble) std::snprintf(order, sizeof order, "n=%d ", r.order);
       std::snprintf(label, sizeof label, "%s%s%s[%g, %g]", order, r.logarithmic ? "log " : "",
                     r.either_sign ? "+-" : "", r.lo, r.hi);
       out.push_back(Start(s, path, label));
       const int n = std::max(1, samples * r.weight / total_weight);
       for (int i = 0; i < n; ++i) {
         const double x = Draw(gen, r);
-        const double y = s.kind == Kind::TwoDoubles ? Draw(gen, r) : s.kind == Kind::OrderAndDouble ? r.order : 0.0;
+        const double y = s.kind == Kind::TwoDoubles ? Draw(gen, r) : s.kind == Kind::OrderAndDouble ? Order(gen, r) : 0.0;
         Add(out.back(), s, x, y, k == 0);
       }
     }
@@ -385,7 +431,7 @@ class Runner {
       st.max_x = x;
       st.max_y = y;
     }
-    if (plot) st.plotted.push_back({x, y, error});
+    if (plot) st.plotted.push_back({x, y, error, wrong_class});
   }
 
   const LoadedLibrary &lib_;
@@ -424,43 +470,248 @@ std::string PlotName(const char *name, const char *path) {
   return s + ".svg";
 }
 
-// Error (ulps) across the first range of the function on one path, on a logarithmic scale (log10 of
-// 1 + ulps), so that a few large errors do not flatten the rest.
-void WritePlot(const std::string &file, const Stats &st) {
-  FILE *f = std::fopen(file.c_str(), "w");
-  if (!f) {
-    std::fprintf(stderr, "cannot write %s\n", file.c_str());
-    return;
+// ---- plots -----------------------------------------------------------------------------------------
+
+// The label of a tick: a power of ten as 1e<k> beyond the thousands, other values as %g.
+std::string TickLabel(double v) {
+  char t[32];
+  const double e = std::log10(std::fabs(v));
+  if (v != 0 && std::fabs(e) > 3.5 && e == std::round(e))
+    std::snprintf(t, sizeof t, "%s1e%d", v < 0 ? "-" : "", static_cast<int>(std::round(e)));
+  else
+    std::snprintf(t, sizeof t, "%g", v);
+  return t;
+}
+
+// 1, 2 or 5 times a power of ten, the first at or above `step` (for count >= 1 units: 1, 2, 5, 10 ...).
+double NiceStep(double step) {
+  const double p = std::pow(10.0, std::floor(std::log10(step)));
+  for (double m : {1.0, 2.0, 5.0, 10.0})
+    if (m * p >= step * (1 - 1e-12)) return m * p;
+  return 10 * p;
+}
+
+struct Tick {
+  double at;  // 0 to 1 along the axis
+  std::string label;
+};
+
+// An argument axis: a range drawn along 0 to 1. A linear range of either sign spans -hi to hi; a
+// logarithmic one spans lo to hi in log10 |x|, and of either sign puts the negative half mirrored on the
+// left (-hi at the far left, -lo and lo either side of a small gap in the middle). Ticks: round values
+// on a linear axis, decades on a logarithmic one.
+struct Axis {
+  Range r;
+
+  double Log(double x) const {
+    const double a = std::clamp(std::fabs(x), r.lo, r.hi);
+    return (std::log10(a) - std::log10(r.lo)) / (std::log10(r.hi) - std::log10(r.lo));
   }
+  double Start() const { return r.either_sign ? -r.hi : r.lo; }
+  double At(double x) const {
+    if (!r.logarithmic) return (x - Start()) / (r.hi - Start());
+    if (!r.either_sign) return Log(x);
+    return std::signbit(x) ? 0.48 * (1 - Log(x)) : 0.52 + 0.48 * Log(x);
+  }
+  std::vector<Tick> Ticks() const {
+    std::vector<Tick> ticks;
+    if (!r.logarithmic) {
+      const double step = NiceStep((r.hi - Start()) / 8);
+      for (double v = std::ceil(Start() / step) * step; v <= r.hi * (1 + 1e-12); v += step)
+        ticks.push_back({At(v), TickLabel(std::fabs(v) < step * 1e-9 ? 0.0 : v)});
+      return ticks;
+    }
+    const double d0 = std::ceil(std::log10(r.lo) - 1e-9), d1 = std::floor(std::log10(r.hi) + 1e-9);
+    const double step = std::max(1.0, NiceStep((d1 - d0) / (r.either_sign ? 3 : 8)));
+    for (double d = std::ceil(d0 / step) * step; d <= d1; d += step) {
+      const double v = std::pow(10.0, d);
+      ticks.push_back({At(v), TickLabel(v)});
+      if (r.either_sign) ticks.push_back({At(-v), TickLabel(-v)});
+    }
+    return ticks;
+  }
+  std::string Describe(const char *name) const {
+    char t[96];
+    std::snprintf(t, sizeof t, "%s%s in %s[%g, %g]", r.logarithmic ? "log scale, " : "", name,
+                  r.either_sign ? "+-" : "", r.lo, r.hi);
+    return t;
+  }
+};
+
+// The error axis: log10(1 + ulps) from 0 to the decade at or above the largest error, ticks at 0 and
+// at decades.
+struct ErrorAxis {
+  double top;
+  explicit ErrorAxis(double largest) : top(std::pow(10.0, std::ceil(std::log10(std::max(largest, 1.0))))) {}
+  double At(double ulps) const { return std::log10(1 + ulps) / std::log10(1 + top); }
+  std::vector<Tick> Ticks() const {
+    std::vector<Tick> ticks;
+    if (top <= 1000) ticks.push_back({0, "0"});  // beside many decades 0 and 1 would overlap
+    const double decades = std::log10(top), step = NiceStep(std::max(1.0, decades / 8));
+    for (double d = 0; d <= decades; d += step) ticks.push_back({At(std::pow(10.0, d)), TickLabel(std::pow(10.0, d))});
+    return ticks;
+  }
+};
+
+class Svg {
+ public:
+  Svg(const std::string &file, double w, double h) : f_(std::fopen(file.c_str(), "w")) {
+    if (!f_) {
+      std::fprintf(stderr, "cannot write %s\n", file.c_str());
+      return;
+    }
+    std::fprintf(f_, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%g\" height=\"%g\" font-family=\"sans-serif\" "
+                     "font-size=\"11\">\n<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n", w, h);
+  }
+  ~Svg() {
+    if (!f_) return;
+    std::fprintf(f_, "</svg>\n");
+    std::fclose(f_);
+  }
+  explicit operator bool() const { return f_ != nullptr; }
+  void Line(double x1, double y1, double x2, double y2, const char *colour) {
+    std::fprintf(f_, "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\"/>\n", x1, y1, x2, y2, colour);
+  }
+  void Text(double x, double y, const std::string &text, const char *anchor = "start") {
+    std::string escaped;
+    for (char c : text) escaped += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
+    std::fprintf(f_, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"%s\">%s</text>\n", x, y, anchor, escaped.c_str());
+  }
+  void Dot(double x, double y, const char *colour) {
+    std::fprintf(f_, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"1.2\" fill=\"%s\"/>\n", x, y, colour);
+  }
+  void Box(double x, double y, double w, double h, const char *colour) {
+    std::fprintf(f_, "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\"/>\n", x, y, w, h, colour);
+  }
+
+ private:
+  FILE *f_;
+};
+
+// The plot frame: the area [left, left + width] x [top, top + height], a horizontal axis with its ticks
+// below and a vertical one with its ticks on the left, light grid lines at the ticks.
+struct Frame {
+  double left, top, width, height;
+  double X(double t) const { return left + t * width; }
+  double Y(double t) const { return top + (1 - t) * height; }
+  void Draw(Svg &svg, const std::vector<Tick> &across, const std::vector<Tick> &up, const std::string &across_title,
+            const std::string &up_title) const {
+    for (const Tick &t : across) {
+      svg.Line(X(t.at), top, X(t.at), top + height, "#e0e0e0");
+      svg.Line(X(t.at), top + height, X(t.at), top + height + 4, "black");
+      svg.Text(X(t.at), top + height + 15, t.label, "middle");
+    }
+    for (const Tick &t : up) {
+      svg.Line(left, Y(t.at), left + width, Y(t.at), "#e0e0e0");
+      svg.Line(left - 4, Y(t.at), left, Y(t.at), "black");
+      svg.Text(left - 6, Y(t.at) + 4, t.label, "end");
+    }
+    svg.Line(left, top + height, left + width, top + height, "black");
+    svg.Line(left, top, left, top + height, "black");
+    svg.Text(X(0.5), top + height + 30, across_title, "middle");
+    svg.Text(12, top - 12, up_title);
+  }
+};
+
+const char *PathColour(const char *path) { return std::strcmp(path, "soft") == 0 ? "#d62728" : "#1f77b4"; }
+
+// One-argument functions: the error against the argument. Every pixel column shows its largest error,
+// and a spread of the other samples shows where most of them lie; results of the wrong class are black
+// marks along the top.
+void WriteLinePlot(const std::string &file, const Stats &st) {
+  Svg svg(file, 680, 300);
+  if (!svg) return;
+  const Axis axis{st.subject->ranges[0]};
+  double largest = 0;
+  for (const Sample &s : st.plotted) largest = std::max(largest, s.error);
+  const ErrorAxis error(largest);
+  const Frame frame{70, 50, 580, 200};
+  svg.Text(10, 18, std::string(st.subject->name) + " (" + st.path + "): error in ulps (log scale)");
+  frame.Draw(svg, axis.Ticks(), error.Ticks(), axis.Describe("x"), "ulps");
+  const int columns = static_cast<int>(frame.width);
+  std::vector<const Sample *> column_max(columns + 1, nullptr);
+  const size_t step = std::max<size_t>(1, st.plotted.size() / 400);
+  for (size_t i = 0; i < st.plotted.size(); ++i) {
+    const Sample &s = st.plotted[i];
+    const double t = axis.At(s.x);
+    if (s.wrong_class) {
+      svg.Line(frame.X(t), frame.top - 6, frame.X(t), frame.top - 1, "black");
+      continue;
+    }
+    const Sample *&m = column_max[static_cast<size_t>(std::lround(t * columns))];
+    if (!m || s.error > m->error) m = &s;
+    if (i % step == 0) svg.Dot(frame.X(t), frame.Y(error.At(s.error)), PathColour(st.path));
+  }
+  for (const Sample *m : column_max)
+    if (m) svg.Dot(frame.X(axis.At(m->x)), frame.Y(error.At(m->error)), PathColour(st.path));
+}
+
+// Two-argument functions: a map over both arguments, each cell coloured by the largest error of its
+// samples (black: a result of the wrong class).
+void WriteMapPlot(const std::string &file, const Stats &st) {
+  Svg svg(file, 680, 510);
+  if (!svg) return;
   const Range &r = st.subject->ranges[0];
-  const double w = 640, h = 260, left = 60, right = 20, top = 30, bottom = 40;
-  double ymax = 0.5;
-  for (const Sample &s : st.plotted) ymax = std::max(ymax, s.error);
-  auto scale = [](double ulps) { return std::log10(1 + ulps); };
-  auto axis = [&](double x) {
-    return r.logarithmic ? std::log10(std::max(std::fabs(x), r.lo)) : x;
-  };
-  const double x0 = axis(r.lo), x1 = axis(r.hi);
-  std::fprintf(f, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%g\" height=\"%g\" font-family=\"sans-serif\" "
-                  "font-size=\"11\">\n<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n", w, h);
-  std::fprintf(f, "<text x=\"%g\" y=\"18\">%s (%s): error in ulps (log scale) over %s[%g, %g]</text>\n", left,
-               st.subject->name, st.path, r.logarithmic ? "log10 |x|, x in " : "x in ", r.lo, r.hi);
-  std::fprintf(f, "<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"black\"/>\n", left, h - bottom, w - right,
-               h - bottom);
-  std::fprintf(f, "<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"black\"/>\n", left, top, left, h - bottom);
-  std::fprintf(f, "<text x=\"4\" y=\"%g\">%.3g</text><text x=\"4\" y=\"%g\">0</text>\n", top + 4, ymax, h - bottom);
-  std::fprintf(f, "<text x=\"%g\" y=\"%g\">%g</text><text x=\"%g\" y=\"%g\" text-anchor=\"end\">%g</text>\n", left,
-               h - bottom + 16, x0, w - right, h - bottom + 16, x1);
-  const char *colour = std::strcmp(st.path, "soft") == 0 ? "#d62728" : "#1f77b4";
-  const auto &samples = st.plotted;
-  const size_t step = std::max<size_t>(1, samples.size() / 600);
-  for (size_t i = 0; i < samples.size(); i += step) {
-    const double px = left + (axis(samples[i].x) - x0) / (x1 - x0) * (w - left - right);
-    const double py = h - bottom - scale(samples[i].error) / scale(ymax) * (h - top - bottom);
-    std::fprintf(f, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"1.2\" fill=\"%s\"/>\n", px, py, colour);
+  const bool order = st.subject->kind == Kind::OrderAndDouble;
+  const Axis across{r};
+  const Axis up{order ? Range{r.order - 0.5, r.order_hi + 0.5, false, false, 1} : r};
+  const Frame frame{70, 50, 400, 400};
+  svg.Text(10, 18, std::string(st.subject->name) + " (" + st.path + "): largest error in ulps per cell");
+  std::vector<Tick> up_ticks = up.Ticks();
+  if (order) {  // orders are integers: ticks at whole orders only
+    up_ticks.clear();
+    const double step = NiceStep((r.order_hi - r.order) / 8.0);
+    for (double n = std::ceil(r.order / step) * step; n <= r.order_hi; n += step)
+      up_ticks.push_back({up.At(n), TickLabel(n)});
   }
-  std::fprintf(f, "</svg>\n");
-  std::fclose(f);
+  frame.Draw(svg, across.Ticks(), up_ticks, across.Describe(order ? "x" : "the first argument"),
+             order ? "n" : "the second argument (same range)");
+  static const struct {
+    double up_to;
+    const char *colour, *label;
+  } kBands[] = {{0.5, "#d9f0d3", "<= 0.5"},  {1, "#a6dba0", "<= 1"},     {4, "#fee08b", "<= 4"},
+                {100, "#fdae61", "<= 100"}, {1e4, "#f46d43", "<= 1e4"}, {HUGE_VAL, "#a50026", "> 1e4"}};
+  const int cells = order ? r.order_hi - r.order + 1 : 50;
+  const int columns = 50;
+  std::vector<double> worst(static_cast<size_t>(cells * columns), -1);  // -1: empty, -2: wrong class
+  for (const Sample &s : st.plotted) {
+    const int c = std::clamp(static_cast<int>(across.At(s.x) * columns), 0, columns - 1);
+    const int k = std::clamp(static_cast<int>(up.At(s.y) * cells), 0, cells - 1);
+    double &w = worst[static_cast<size_t>(k * columns + c)];
+    if (s.wrong_class) w = -2;
+    else if (w != -2) w = std::max(w, s.error);
+  }
+  const double cw = frame.width / columns, ch = frame.height / cells;
+  for (int k = 0; k < cells; ++k)
+    for (int c = 0; c < columns; ++c) {
+      const double w = worst[static_cast<size_t>(k * columns + c)];
+      if (w == -1) continue;
+      const char *colour = "black";
+      for (const auto &b : kBands)
+        if (w >= 0 && w <= b.up_to) {
+          colour = b.colour;
+          break;
+        }
+      svg.Box(frame.left + c * cw, frame.top + (cells - 1 - k) * ch, cw + 0.05, ch + 0.05, colour);
+    }
+  double y = frame.top;
+  svg.Text(frame.left + frame.width + 30, y, "ulps");
+  for (const auto &b : kBands) {
+    y += 20;
+    svg.Box(frame.left + frame.width + 30, y - 10, 14, 12, b.colour);
+    svg.Text(frame.left + frame.width + 50, y, b.label);
+  }
+  y += 20;
+  svg.Box(frame.left + frame.width + 30, y - 10, 14, 12, "black");
+  svg.Text(frame.left + frame.width + 50, y, "wrong class");
+}
+
+void WritePlot(const std::string &file, const Stats &st) {
+  const Kind k = st.subject->kind;
+  if (k == Kind::TwoDoubles || (k == Kind::OrderAndDouble && st.subject->ranges[0].order_hi > st.subject->ranges[0].order))
+    WriteMapPlot(file, st);
+  else
+    WriteLinePlot(file, st);
 }
 
 }  // namespace
@@ -539,7 +790,13 @@ int main(int argc, char **argv) {
   for (size_t i = 0; i < all.size(); ++i)
     if ((i == 0 || all[i].subject != all[i - 1].subject) && *all[i].subject->note)
       std::fprintf(f, "- `%s`: %s\n", all[i].subject->name, all[i].subject->note);
-  std::fprintf(f, "\n## Error across the first range\n\n");
+  std::fprintf(f,
+               "\n## Error across the first range\n\n"
+               "One plot per function and path, over the first range of its table. One-argument functions: the\n"
+               "error in ulps on a logarithmic scale against the argument; every pixel column shows its largest\n"
+               "error, so no maximum is hidden, and black marks along the top stand for results of the wrong\n"
+               "class. Two-argument functions (and `jn`, `yn` over the order n and x): a map over both arguments,\n"
+               "each cell coloured by the largest error among its samples.\n\n");
   for (const Stats &st : all) {
     if (st.plotted.empty()) continue;  // the first range of each path carries the plotted samples
     const std::string name = PlotName(st.subject->name, st.path);

@@ -1,8 +1,9 @@
 // numcalc: evaluates any export of the numerics libraries by name, in either build.
 //
-//   numcalc [--build stk|reg] [--soft] <export> [arguments...]
-//   numcalc --help
+//   numcalc [-b stk|reg] [-s] [--handler=print|accept[:VALUE]] [--] EXPORT [ARGUMENT...]
+//   numcalc -h | --help | --version | --man-page
 //
+// usage.cpp holds the usage text (--help) and renders the manual page (--man-page) from it.
 // Every export is called through the signature of its row in the export list: each parameter type knows
 // how to read its argument and print what it holds afterwards, each result type how to print itself.
 // Output: the result as a value and as its bit pattern, every output argument, errno, and the runtime's
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <getopt.h>
 #include <limits.h>
 #include <string>
 #include <tuple>
@@ -21,6 +23,8 @@
 #include <vector>
 
 #include "numerics_client.h"
+#include "numerics_version.h"
+#include "usage.h"
 
 // Readers and printers exist for every type a list signature may use; some wait for their first row.
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -71,27 +75,57 @@ std::u16string ReadWide(const char *text) {
   return w;
 }
 
-long long ReadInteger(const char *text, long long lo, long long hi) {
+// A number argument without the blanks around it (C's readers skip leading blanks only).
+std::string Trimmed(const char *text) {
+  const char *blanks = " \t\n\v\f\r";
+  const std::string s(text);
+  const size_t first = s.find_first_not_of(blanks);
+  return first == std::string::npos ? std::string() : s.substr(first, s.find_last_not_of(blanks) - first + 1);
+}
+
+long long ReadInteger(const char *argument, long long lo, long long hi) {
+  const std::string trimmed = Trimmed(argument);
+  const char *text = trimmed.c_str();
   errno = 0;
   char *end = nullptr;
   long long v = std::strtoll(text, &end, 0);
   if (end == text || *end != '\0' || errno == ERANGE || v < lo || v > hi)
-    Fail(std::string("not an integer in range: '") + text + "'");
+    Fail(std::string("not an integer in range: '") + argument + "'");
   return v;
 }
 
-unsigned long long ReadUnsigned(const char *text, unsigned long long hi) {
+unsigned long long ReadUnsigned(const char *argument, unsigned long long hi) {
+  const std::string trimmed = Trimmed(argument);
+  const char *text = trimmed.c_str();
   if (text[0] == '-') return static_cast<unsigned long long>(ReadInteger(text, LLONG_MIN, 0));
   errno = 0;
   char *end = nullptr;
   unsigned long long v = std::strtoull(text, &end, 0);
   if (end == text || *end != '\0' || errno == ERANGE || v > hi)
-    Fail(std::string("not an unsigned integer in range: '") + text + "'");
+    Fail(std::string("not an unsigned integer in range: '") + argument + "'");
+  return v;
+}
+
+// Reads a floating-point number with one of C's readers: the whole argument but its surrounding blanks,
+// refused when it overflows its type or underflows to zero (denormal results are kept).
+template <class T>
+T ReadReal(const char *argument, T (*read)(const char *, char **), const char *type) {
+  const std::string trimmed = Trimmed(argument);
+  const char *text = trimmed.c_str();
+  char *end = nullptr;
+  errno = 0;
+  const T v = read(text, &end);
+  if (end == text || *end != '\0') Fail(std::string("not a number: '") + argument + "'");
+  if (errno == ERANGE && (v == 0 || v > 1 || v < -1))
+    Fail(std::string("out of range for ") + type + (v == 0 ? " (underflows to zero)" : " (overflows)") + ": '" +
+         argument + "'");
   return v;
 }
 
 // "x:<hex>" gives a raw bit pattern of at most `digits` hex digits.
-bool ReadBits(const char *text, int digits, unsigned long long *bits) {
+bool ReadBits(const char *argument, int digits, unsigned long long *bits) {
+  const std::string trimmed = Trimmed(argument);
+  const char *text = trimmed.c_str();
   if (std::strncmp(text, "x:", 2) != 0) return false;
   const char *h = text + 2;
   if (*h == '\0' || std::strlen(h) > static_cast<size_t>(digits) || std::strspn(h, "0123456789abcdefABCDEF") != std::strlen(h))
@@ -107,10 +141,7 @@ double ReadDouble(const char *text) {
     std::memcpy(&d, &bits, 8);
     return d;
   }
-  char *end = nullptr;
-  double v = std::strtod(text, &end);
-  if (end == text || *end != '\0') Fail(std::string("not a number: '") + text + "'");
-  return v;
+  return ReadReal<double>(text, std::strtod, "a double");
 }
 
 float ReadFloat(const char *text) {
@@ -121,14 +152,13 @@ float ReadFloat(const char *text) {
     std::memcpy(&f, &b, 4);
     return f;
   }
-  char *end = nullptr;
-  float v = std::strtof(text, &end);
-  if (end == text || *end != '\0') Fail(std::string("not a number: '") + text + "'");
-  return v;
+  return ReadReal<float>(text, std::strtof, "a float");
 }
 
 // An 80-bit value: "x:<sign/exponent hex>:<significand hex>", or a decimal read at the x87's precision.
-ExtendedReal ReadExtended(const char *text) {
+ExtendedReal ReadExtended(const char *argument) {
+  const std::string trimmed = Trimmed(argument);
+  const char *text = trimmed.c_str();
   ExtendedReal x{};
   if (std::strncmp(text, "x:", 2) == 0) {
     const char *colon = std::strchr(text + 2, ':');
@@ -142,9 +172,7 @@ ExtendedReal ReadExtended(const char *text) {
     std::memcpy(x.bytes + 8, &e16, 2);
     return x;
   }
-  char *end = nullptr;
-  long double v = std::strtold(text, &end);
-  if (end == text || *end != '\0') Fail(std::string("not a number: '") + text + "'");
+  const long double v = ReadReal<long double>(text, std::strtold, "an 80-bit value");
   std::memcpy(x.bytes, &v, 10);
   return x;
 }
@@ -348,15 +376,25 @@ struct EndPointer {
 template <> struct Param<char **> : EndPointer<char> {};
 template <> struct Param<char16_t **> : EndPointer<char16_t> {};
 
+// The handlers numcalc installs: each prints the record it is offered (flushed, so that it stands before
+// the library's message line); "print" then declines, "accept" stores its chosen result (when one was
+// given) into retval and accepts: no message, errno untouched, retval returned.
+bool accept_has_value = false;
+double accept_value = 0;
+
 int PrintingHandler(MathExceptionRecord *r, int answer) {
   std::printf("handler: %s -> %d\n", Show(*r).c_str(), answer);
+  std::fflush(stdout);
   return answer;
 }
 int DecliningHandler(MathExceptionRecord *r) { return PrintingHandler(r, 0); }
-int AcceptingHandler(MathExceptionRecord *r) { return PrintingHandler(r, 1); }
+int AcceptingHandler(MathExceptionRecord *r) {
+  const int answer = PrintingHandler(r, 1);
+  if (accept_has_value) r->retval = accept_value;
+  return answer;
+}
 
-// A handler: "default" (null: the library's default), "print" (prints the record, declines) or "accept"
-// (prints the record, accepts it: no message, errno untouched).
+// A handler argument: "default" (null: the library's default), "print" or "accept" as above.
 template <> struct Param<MathHandler> : Value<MathHandler> {
   void Read(const char *t) {
     if (!std::strcmp(t, "default") || !std::strcmp(t, "0") || !std::strcmp(t, "null")) v = nullptr;
@@ -472,7 +510,9 @@ template <> struct Param<PrintArgPointer *> {
   static constexpr Role role = Role::In;
   alignas(16) unsigned char slots[16] = {};
   PrintArgPointer p = slots;
-  void Read(const char *t) {
+  void Read(const char *argument) {
+    const std::string trimmed = Trimmed(argument);
+    const char *t = trimmed.c_str();
     const size_t n = std::strlen(t);
     if ((std::strncmp(t, "x:", 2) == 0 && std::strchr(t + 2, ':')) || (n > 1 && t[n - 1] == 'L')) {
       const std::string text = t[n - 1] == 'L' ? std::string(t, n - 1) : std::string(t);
@@ -488,6 +528,8 @@ template <> struct Param<PrintArgPointer *> {
 };
 
 // ---- calling ---------------------------------------------------------------------------------------
+
+std::string Count(size_t n, const char *noun) { return std::to_string(n) + " " + noun + (n == 1 ? "" : "s"); }
 
 struct Call {
   const numerics_client::LoadedLibrary &lib;
@@ -507,8 +549,8 @@ struct Thunk<R(A...)> {
     constexpr size_t inputs = ((Param<std::remove_cv_t<A>>::role == Role::In ? 1 : 0) + ... + 0);
     const bool all = call.args.size() == total;
     if (!all && call.args.size() != inputs)
-      Fail(std::string(call.info.name) + " takes " + std::to_string(inputs) +
-           (inputs == total ? "" : " (or " + std::to_string(total) + " with the outputs)") + " arguments: " +
+      Fail(std::string(call.info.name) + " takes " + Count(inputs, "argument") +
+           (inputs == total ? "" : " (or " + std::to_string(total) + " with the outputs)") + ": " +
            call.info.signature);
     size_t next = 0;
     auto read = [&](auto &p) {
@@ -590,23 +632,27 @@ const Entry kEntries[] = {
 };
 
 void Help() {
-  std::printf(
-      "usage: numcalc [--build stk|reg] [--soft] <export> [arguments...]\n"
-      "\n"
-      "Calls an export of the numerics library by its name and prints the result (value and bit pattern),\n"
-      "the output arguments, errno and the runtime's raiser flags. The library's message line appears on\n"
-      "standard error.\n"
-      "  --build stk|reg  which library (default stk); names are given as listed (sin, not sin_)\n"
-      "  --soft           run the elementary functions on their software paths (__real87 = 0)\n"
-      "Arguments: numbers as C reads them (1e22, -0.0, inf, nan, 0x1p-3), or bit patterns: x:<16 hex> for a\n"
-      "double, x:<8 hex> for a float, x:<4 hex>:<16 hex> for an 80-bit value (sign/exponent:significand);\n"
-      "complex values as re,im; handlers as default, print or accept; records as type,first,second,retval.\n"
-      "Conversion controls as digits,scale,flags,exponent_char,exponent_width (6,1,0x01,e,2); printf\n"
-      "conversions as %%[#+ ][.precision][L](e|E|f|F|g|G); a printf argument as a double, or an 80-bit value\n"
-      "(x:SSSS:<16 hex>, or a decimal with the suffix L) for an L conversion.\n"
-      "Output arguments (non-const pointers) are zero unless every argument is given.\n"
-      "\nExports:\n");
+  std::fputs(numcalc_usage::PlainText().c_str(), stdout);
+  std::printf("\nEXPORTS\n");
   for (const ExportInfo &e : numerics_client::AllExports()) std::printf("  %-16s %s\n", e.name, e.signature);
+}
+
+// The export a command-line name stands for: the list name, the numerics_reg spelling of a C-level
+// function (sin_) or special value (___d_infinity), which sets *reg_name, or the header's spelling of an
+// intrinsic (IF_DSIN for IF@DSIN).
+const ExportInfo *ResolveName(const std::string &name, bool *reg_name) {
+  *reg_name = false;
+  if (const ExportInfo *info = numerics_client::FindExport(name)) return info;
+  if (name.size() > 1 && name.back() == '_') {
+    const ExportInfo *info = numerics_client::FindExport(name.substr(0, name.size() - 1));
+    if (info && !std::strcmp(info->family, "clevel")) return *reg_name = true, info;
+  }
+  if (name.rfind("_", 0) == 0) {
+    const ExportInfo *info = numerics_client::FindExport(name.substr(1));
+    if (info && !std::strcmp(info->family, "special")) return *reg_name = true, info;
+  }
+  if (name.rfind("IF_", 0) == 0) return numerics_client::FindExport("IF@" + name.substr(3));
+  return nullptr;
 }
 
 // The libraries stand beside the program's bin/ folder: lib/ in the build tree, the platform's library
@@ -625,40 +671,113 @@ std::string LibraryDir() {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+// The command line: options (getopt_long, stopping at the export's name so that its arguments may begin
+// with a dash), then the export and its arguments.
+struct Options {
+  bool build_given = false;
   Build build = Build::Stk;
   bool soft = false;
-  int i = 1;
-  try {
-    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
-      const std::string opt = argv[i];
-      if (opt == "--help") {
+  MathHandler handler = nullptr;
+  int first = 0;  // index of the export's name
+};
+
+enum : int { kHandlerOption = 256, kVersionOption, kManPageOption };
+
+const option kLongOptions[] = {
+    {"build", required_argument, nullptr, 'b'},         {"soft", no_argument, nullptr, 's'},
+    {"handler", required_argument, nullptr, kHandlerOption}, {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersionOption},  {"man-page", no_argument, nullptr, kManPageOption},
+    {nullptr, 0, nullptr, 0}};
+
+// The name of an option as the user wrote it, for messages.
+std::string OptionName(int value) {
+  for (const option &o : kLongOptions)
+    if (o.name && o.val == value) return std::string("--") + o.name;
+  return std::string("-") + static_cast<char>(value);
+}
+
+// Returns false when the command is done (help, version, man page printed).
+bool ParseOptions(int argc, char **argv, Options *o) {
+  opterr = 0;  // numcalc words its own messages
+  optind = 1;
+  for (;;) {
+    const int c = getopt_long(argc, argv, "+:b:sh", kLongOptions, nullptr);
+    if (c == -1) break;
+    switch (c) {
+      case 'b':
+        o->build_given = true;
+        if (!std::strcmp(optarg, "stk")) o->build = Build::Stk;
+        else if (!std::strcmp(optarg, "reg")) o->build = Build::Reg;
+        else Fail(std::string("--build takes stk or reg, not '") + optarg + "'");
+        break;
+      case 's':
+        o->soft = true;
+        break;
+      case kHandlerOption: {
+        const std::string h = optarg;
+        if (h == "print") {
+          o->handler = &DecliningHandler;
+        } else if (h == "accept" || h.rfind("accept:", 0) == 0) {
+          o->handler = &AcceptingHandler;
+          accept_has_value = h != "accept";
+          if (accept_has_value) accept_value = ReadDouble(h.c_str() + 7);
+        } else {
+          Fail("--handler takes print, accept or accept:VALUE, not '" + h + "'");
+        }
+        break;
+      }
+      case 'h':
         Help();
-        return 0;
-      } else if (opt == "--soft") {
-        soft = true;
-      } else if (opt == "--build" && i + 1 < argc) {
-        const std::string b = argv[++i];
-        if (b == "stk") build = Build::Stk;
-        else if (b == "reg") build = Build::Reg;
-        else Fail("--build takes stk or reg, not '" + b + "'");
-      } else {
-        Fail("unknown option '" + opt + "' (see --help)");
+        return false;
+      case kVersionOption:
+        std::printf("numcalc (numerics) %s\n", NUMERICS_VERSION_STRING);
+        return false;
+      case kManPageOption:
+        std::fputs(numcalc_usage::ManPage().c_str(), stdout);
+        return false;
+      case ':':  // what the user wrote: -b or --build
+        Fail(std::string("option ") + argv[optind - 1] + " needs a value: " +
+             (optopt == 'b' ? "stk or reg" : "print, accept or accept:VALUE"));
+      default: {  // '?': unknown or ambiguous, or a value given to an option that takes none
+        const std::string given = argv[optind - 1][1] != '-' && optopt ? std::string("-") + static_cast<char>(optopt)
+                                                                         : std::string(argv[optind - 1]);
+        if (given.rfind("--", 0) == 0 && given.find('=') != std::string::npos && optopt)
+          Fail("option " + OptionName(optopt) + " takes no value: '" + given + "'");
+        Fail("unknown or ambiguous option '" + given + "' (see --help)");
       }
     }
-    if (i >= argc) Fail("no export named (see --help)");
-    const ExportInfo *info = numerics_client::FindExport(argv[i]);
-    if (!info) Fail(std::string("unknown export '") + argv[i] + "' (see --help)");
+  }
+  o->first = optind;
+  return true;
+}
+
+int main(int argc, char **argv) {
+  try {
+    Options opt;
+    if (!ParseOptions(argc, argv, &opt)) return 0;
+    if (opt.first >= argc) Fail("no export named (see --help)");
+    bool reg_name = false;
+    const ExportInfo *info = ResolveName(argv[opt.first], &reg_name);
+    if (!info) Fail(std::string("unknown export '") + argv[opt.first] + "' (see --help)");
+    if (reg_name && opt.build_given && opt.build == Build::Stk)
+      Fail(std::string(argv[opt.first]) + " is the numerics_reg name of " + info->name + ": drop --build=stk, or call " +
+           info->name);
+    const Build build = reg_name ? Build::Reg : opt.build;
 
     static const numerics_client::LoadedLibrary lib(build, LibraryDir());
     if (!lib.handle()) Fail("cannot load " + lib.path() + ": " + lib.error());
     if (!lib.Address(info->name)) Fail(std::string(info->name) + " is not exported by " + lib.path());
-    if (soft) *static_cast<unsigned char *>(lib.RuntimeSymbol("__real87")) = 0;
+    if (opt.soft) *static_cast<unsigned char *>(lib.RuntimeSymbol("__real87")) = 0;
+    if (opt.handler) {
+      const ExportInfo *set = numerics_client::FindExport("_set_matherr");
+      numerics_client::Function<void(MathHandler)>(lib.Address(set->name), numerics_client::UsesRegparm(build, *set))(
+          opt.handler);
+    }
     auto clear = reinterpret_cast<void (*)()>(lib.RuntimeSymbol("cruntime_clear_raised"));
     auto raised = reinterpret_cast<unsigned (*)()>(lib.RuntimeSymbol("cruntime_raised"));
     if (clear) clear();
 
-    Call call{lib, *info, std::vector<const char *>(argv + i + 1, argv + argc)};
+    Call call{lib, *info, std::vector<const char *>(argv + opt.first + 1, argv + argc)};
     for (const Entry &e : kEntries)
       if (!std::strcmp(e.name, info->name)) e.invoke(call);
 

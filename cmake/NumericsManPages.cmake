@@ -1,0 +1,204 @@
+# Section 3 manual pages from the export list, written at configure time beside the other generated files:
+#   <out>/man3/numerics.3              the library: the two builds, naming, error reports, the family pages
+#   <out>/man3/numerics-<family>.3     one page per section of the list ("# --- <title>"): every export of
+#                                      the section with its names in both builds, declaration, signature,
+#                                      kind, what it does and how it reports errors
+#   <out>/man3/<name>.3                ".so" pages that lead each distinctive export name (sin_, __LDcvt,
+#                                      IF@DSIN, ___d_infinity) to its family page; plain C names (sin) get
+#                                      none, so that the system's own pages keep their names
+include(${CMAKE_CURRENT_LIST_DIR}/NumericsExports.cmake)
+
+# Text for the man macros: backslashes and dashes escaped.
+function(numerics_roff text out)
+  string(REPLACE "\\" "\\e" text "${text}")
+  string(REPLACE "-" "\\-" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The page name of a section title: up to ':' or " (", lower case, blanks as '-'.
+function(numerics_man_slug title out)
+  string(REGEX REPLACE "[:(].*$" "" slug "${title}")
+  string(STRIP "${slug}" slug)
+  string(TOLOWER "${slug}" slug)
+  string(REGEX REPLACE "[^a-z0-9]+" "-" slug "${slug}")
+  set(${out} "${slug}" PARENT_SCOPE)
+endfunction()
+
+function(numerics_write_man_pages tsv out version)
+  numerics_read_export_list("${tsv}" rows)
+  set(dir "${out}/man3")
+  set(th_tail "\"\" \"numerics ${version}\" \"numerics library\"")
+  set(reports_common "Reports go through the library's error handler (numerics\\-frame(3)). The report's \
+record is offered to the handler installed with \\fB_set_matherr\\fR; when the handler declines, the library writes \
+the message line (\"Domain error in sqrt\") to standard error, sets \\fBerrno\\fR (EDOM for DOMAIN, ERANGE \
+otherwise) and returns the substitute result, which the function returns. The description of each export \
+names its reports: the kind (DOMAIN, SING, OVERFLOW, TLOSS, PLOSS), the code and the substitute; an export \
+whose description names none reports nothing through the handler.")
+  set(reports_ext80 "These routines report nothing through the error handler: invalid operations, division \
+by zero and overflow are signalled through the runtime's raisers (numcalc(1) prints them as \\fBraised:\\fR).")
+
+  set(pages "")         # family page names, in list order
+  set(links "")         # name|page pairs
+  set(section "")
+  set(index "")
+  # One pass over the list; a family page is completed when the next section starts (and at the end).
+  list(APPEND rows "#")
+  foreach(line IN LISTS rows)
+    if(line MATCHES "^#(.*)$")
+      if(NOT section STREQUAL "" AND NOT names STREQUAL "")
+        list(JOIN names ", " name_line)
+        numerics_roff("${section}" section_roff)
+        string(TOUPPER "${slug}" slug_upper)
+        if(has_ext80)
+          set(reports "${reports_ext80}")
+        else()
+          set(reports "${reports_common}")
+        endif()
+        file(WRITE "${dir}/numerics-${slug}.3.tmp"
+".TH NUMERICS\\-${slug_upper} 3 ${th_tail}
+.SH NAME
+${name_line} \\- numerics: ${section_roff}
+.SH SYNOPSIS
+.nf
+.B #include <numerics.h>
+.sp
+${synopsis}.fi
+.PP
+Link with \\fB\\-lnumerics_stk\\fR, or with \\fB\\-lnumerics_reg\\fR and \\fB\\-DNUMERICS_REG\\fR
+(\\fBpkg\\-config numerics_stk\\fR, \\fBnumerics_reg\\fR). The declarations above are those of numerics_stk;
+numerics_reg declares the C\\-level functions with a trailing underscore and the special values with a
+leading one.
+.SH DESCRIPTION
+${description}.SH ERRORS
+${reports}
+.SH SEE ALSO
+numerics(3), numcalc(1)
+")
+        list(APPEND pages "numerics-${slug}")
+        string(APPEND index ".TP\n.BR numerics\\-${slug} (3)\n${section_roff}\n")
+      endif()
+      set(section "${CMAKE_MATCH_1}")
+      numerics_man_slug("${section}" slug)
+      set(names "")
+      set(synopsis "")
+      set(description "")
+      set(has_ext80 OFF)
+      continue()
+    endif()
+    numerics_split_export_row("${line}")
+    if(family STREQUAL "ext80")
+      set(has_ext80 ON)
+    endif()
+    # Names for the NAME line and the lead pages.
+    foreach(n IN ITEMS "${stk_name}" "${reg_name}")
+      numerics_roff("${n}" n_roff)
+      if(NOT n_roff IN_LIST names)
+        list(APPEND names "${n_roff}")
+        if(n MATCHES "^_" OR n MATCHES "^IF@" OR n MATCHES "_$")
+          list(APPEND links "${n}|numerics-${slug}")
+        endif()
+      endif()
+    endforeach()
+    # The declaration as numerics.h makes it (intrinsics under their C name IF_<name>).
+    set(c_name "${stk_name}")
+    set(symbol_note "")
+    if(name MATCHES "^IF@(.*)$")
+      set(version_name "${CMAKE_MATCH_1}")
+      set(c_name "IF_${version_name}")
+      set(symbol_note "  /* symbol ${name} */")
+    endif()
+    if(sig MATCHES "^([^(]+)\\((.*)\\)$")
+      string(STRIP "${CMAKE_MATCH_1}" ret)
+      set(params "${CMAKE_MATCH_2}")
+      if(params STREQUAL "")
+        set(params "void")
+      endif()
+      set(decl "${ret} ${c_name}(${params});${symbol_note}")
+    else()
+      set(decl "extern const ${sig} ${c_name};")
+    endif()
+    numerics_roff("${decl}" decl)
+    string(APPEND synopsis "${decl}\n")
+    # The entry: names, signature and kind, what it does.
+    numerics_roff("${stk_name}" stk_roff)
+    numerics_roff("${reg_name}" reg_roff)
+    numerics_roff("${sig}" sig_roff)
+    if(family STREQUAL "clevel")
+      set(kind "C\\-level function: in numerics_reg \\fB${reg_roff}\\fR, with its first integer and pointer arguments in registers on i386 (regparm(3))")
+    elseif(family STREQUAL "special")
+      set(kind "exported data: in numerics_reg \\fB${reg_roff}\\fR")
+    elseif(family STREQUAL "intrinsic")
+      set(kind "Fortran intrinsic, the same name in both builds: symbol \\fBIF\\fR, version \\fB${version_name}\\fR, declared as \\fBIF_${version_name}\\fR")
+    elseif(family STREQUAL "x87kernel")
+      set(kind "x87 kernel: the same name and convention in both builds")
+    elseif(family STREQUAL "ext80")
+      set(kind "80\\-bit support routine: the same name and convention in both builds")
+    else()
+      set(kind "support routine: the same name and convention in both builds")
+    endif()
+    if(what STREQUAL "")
+      set(what "(no description in the export list)")
+    endif()
+    numerics_roff("${what}" what_roff)
+    string(APPEND description ".TP\n.B ${stk_roff}\n\\fI${sig_roff}\\fR; ${kind}.\n.br\n${what_roff}.\n")
+  endforeach()
+
+  # The library page.
+  file(WRITE "${dir}/numerics.3.tmp"
+".TH NUMERICS 3 ${th_tail}
+.SH NAME
+numerics \\- math runtime library in two builds, numerics_stk and numerics_reg
+.SH SYNOPSIS
+.nf
+.B #include <numerics.h>
+.fi
+.PP
+\\fBcc\\fR app.c $(\\fBpkg\\-config \\-\\-cflags \\-\\-libs numerics_stk\\fR)
+.br
+\\fBcc\\fR app.c $(\\fBpkg\\-config \\-\\-cflags \\-\\-libs numerics_reg\\fR)
+.SH DESCRIPTION
+\\fBnumerics_stk\\fR and \\fBnumerics_reg\\fR are one math runtime library built twice from the same sources,
+each exporting the same entry points: C math functions, Fortran intrinsics, error reporting through a
+replaceable handler, classification, software 80\\-bit arithmetic and decimal text conversion.
+.PP
+In numerics_reg the C\\-level functions carry a trailing underscore (\\fBsin_\\fR) and, on i386, take their
+first integer and pointer arguments in registers (regparm(3)); the special values carry a leading
+underscore (\\fB___d_infinity\\fR). Every other name and convention is that of numerics_stk, which takes
+everything on the stack. On x86_64 both builds use the SysV convention. \\fBNUMERICS_C(sqrt)\\fR names a
+C\\-level export in either build.
+.PP
+The Fortran intrinsics are versioned symbols: \\fBIF@DSIN\\fR is symbol \\fBIF\\fR, version \\fBDSIN\\fR;
+numerics.h declares it as \\fBIF_DSIN\\fR, and dlvsym(handle, \"IF\", \"DSIN\") finds it at run time.
+.PP
+The elementary functions run on the x87 when the runtime reports one, otherwise on their software paths.
+.SH FAMILIES
+Each page lists its exports with their names in both builds, declaration, signature, what they do and how
+they report errors. Every name that is not a plain C name (sin_, __LDcvt, IF@DSIN) also has a page of its
+own that leads to its family's page.
+${index}.SH ERRORS
+${reports_common}
+.SH SEE ALSO
+numcalc(1)
+")
+
+  # Lead pages, and the move of the new set into place (pages no longer listed are removed).
+  foreach(pair IN LISTS links)
+    string(REPLACE "|" ";" pair "${pair}")
+    list(GET pair 0 n)
+    list(GET pair 1 page)
+    file(WRITE "${dir}/${n}.3.tmp" ".so man3/${page}.3\n")
+  endforeach()
+  file(GLOB old "${dir}/*.3")
+  foreach(f IN LISTS old)
+    if(NOT EXISTS "${f}.tmp")
+      file(REMOVE "${f}")
+    endif()
+  endforeach()
+  file(GLOB fresh "${dir}/*.3.tmp")
+  foreach(f IN LISTS fresh)
+    string(REGEX REPLACE "\\.tmp$" "" target "${f}")
+    file(READ "${f}" content)
+    numerics_write_if_changed("${target}" "${content}")
+    file(REMOVE "${f}")
+  endforeach()
+endfunction()

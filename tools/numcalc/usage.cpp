@@ -1,0 +1,287 @@
+// numcalc's usage, written once as a list of sections, paragraphs, option terms and example lines, and
+// rendered either as plain text (--help) or in the man macros (--man-page, docs/man/numcalc.1).
+#include "usage.h"
+
+#include <cstddef>
+
+#include "numerics_version.h"
+
+namespace numcalc_usage {
+namespace {
+
+enum class Kind {
+  Section,    // a section title
+  Paragraph,  // a paragraph of running text
+  Term,       // the head of an item (an option, an argument kind): set in bold in the page
+  Body,       // a paragraph of the item above
+  Code,       // a line shown as it is (commands and their output)
+};
+
+struct Line {
+  Kind kind;
+  const char *text;
+};
+
+const Line kUsage[] = {
+    {Kind::Section, "NAME"},
+    {Kind::Paragraph, "numcalc - call any export of the numerics libraries by name"},
+
+    {Kind::Section, "SYNOPSIS"},
+    {Kind::Code, "numcalc [-b stk|reg] [-s] [--handler=print|accept[:VALUE]] [--] EXPORT [ARGUMENT...]"},
+    {Kind::Code, "numcalc -h | --help | --version | --man-page"},
+
+    {Kind::Section, "DESCRIPTION"},
+    {Kind::Paragraph,
+     "numcalc loads libnumerics_stk.so or libnumerics_reg.so, calls the named export with the given arguments "
+     "through the signature of its row in the export list, and prints the result as a value and as its bit "
+     "pattern, every output argument, errno after the call, and the exceptions the runtime's raisers recorded. "
+     "The library's own message line (for example \"Domain error in sqrt\") appears on standard error as the "
+     "library writes it."},
+    {Kind::Paragraph,
+     "Exports are named as listed (sin, IF@DSIN, __d_infinity) or as a client spells them: the numerics_reg "
+     "names (sin_, ___d_infinity) call numerics_reg, and IF_DSIN is IF@DSIN as numerics.h declares it. "
+     "--help lists every export with its signature; numerics(3) and the pages it names describe them."},
+
+    {Kind::Section, "OPTIONS"},
+    {Kind::Term, "-b, --build=stk|reg"},
+    {Kind::Body,
+     "Which library to call (default stk; also written --build reg). An export named in its numerics_reg "
+     "spelling chooses reg by itself; --build=stk with such a name is refused."},
+    {Kind::Term, "-s, --soft"},
+    {Kind::Body, "Run the elementary functions on their software paths (the runtime's x87 flag __real87 is cleared)."},
+    {Kind::Term, "--handler=print|accept[:VALUE]"},
+    {Kind::Body,
+     "Install an error handler (_set_matherr of the library called) for this call. Every record the library "
+     "offers it is printed first, as \"handler: {type T, name \"N\", first_arg A, second_arg B, retval R} -> "
+     "ANSWER\". print declines (answers 0): the library then writes its message line, sets errno (EDOM for a "
+     "domain error, else ERANGE) and returns retval. accept accepts (answers 1): no message line, errno "
+     "untouched, and the function returns retval: the library's substitute result, or VALUE when given "
+     "(accept:2.5 stores 2.5 into retval first). Only the reporters that consult the handler call it; the "
+     "complex reporters write their message whatever the handler."},
+    {Kind::Term, "-h, --help"},
+    {Kind::Body, "Print this text and every export with its signature."},
+    {Kind::Term, "--version"},
+    {Kind::Body, "Print numcalc's version, which is the version of the library it was built with."},
+    {Kind::Term, "--man-page"},
+    {Kind::Body, "Print this text as a manual page (the source of numcalc.1)."},
+    {Kind::Term, "--"},
+    {Kind::Body, "End the options: what follows is the export and its arguments, even when it begins with a dash."},
+    {Kind::Paragraph,
+     "Options come before the export; every argument after the export is the export's (numcalc sqrt -1). "
+     "An option that needs a value and has none is named as such (\"option --build needs a value: stk or "
+     "reg\")."},
+
+    {Kind::Section, "ARGUMENTS"},
+    {Kind::Term, "Numbers"},
+    {Kind::Body,
+     "As C reads them: 1e22, -0.0, inf, nan, 0x1p-3; integers in decimal, hexadecimal (0x8104) or octal "
+     "(0777). Blanks before and after a number are ignored. A number outside the range of its type is "
+     "refused: one that overflows (1e999 for a double, 1e39 for a float) or underflows to zero (1e-999); "
+     "denormals are read as they are (4.9e-324)."},
+    {Kind::Term, "Bit patterns"},
+    {Kind::Body,
+     "x: followed by up to 16 hexadecimal digits for a double, 8 for a float; x:SSSS:SIGNIFICAND for an "
+     "80-bit value (the sign/exponent word, then the 64-bit significand, as x:3FFF:8000000000000000 for 1)."},
+    {Kind::Term, "Complex values"},
+    {Kind::Body, "re,im (1,2)."},
+    {Kind::Term, "Text"},
+    {Kind::Body, "Passed as given, blanks included (numcalc strtod \"  -0x1.8p1\")."},
+    {Kind::Term, "Wide text"},
+    {Kind::Body,
+     "16-bit units: each byte of the argument becomes one unit; \\uXXXX (four hexadecimal digits) is any "
+     "unit, such as one above 255, and \\\\ a backslash (numcalc wcstod '25\\u01335'). A wide result is "
+     "printed as u\"...\" with the same escapes."},
+    {Kind::Term, "Handlers"},
+    {Kind::Body,
+     "The argument of _set_matherr: default (null: the library's own), print or accept (as --handler, "
+     "without a value)."},
+    {Kind::Term, "Records"},
+    {Kind::Body, "A MathExceptionRecord as type,first_arg,second_arg,retval; its name is \"numcalc\"."},
+    {Kind::Term, "Conversion controls"},
+    {Kind::Body,
+     "The inputs of a ConversionControl as digits,scale,flags,exponent_char,exponent_width (6,1,0x01,e,2 "
+     "for %e). flags: 0x01 exponent style, 0x02 fixed style, 0x04 %g style, 0x08 digits only, 0x10 the "
+     "\"#\" flag, 0x20 an 80-bit value (23 significant digits), 0x40 twice the digit limit, 0x80 upper case "
+     "NAN and INF. exponent_char is a character or its code, 0 for none; exponent_width 0 means 3. After "
+     "the call the whole record is printed, and the text its four pieces stand for: lead_chars characters "
+     "of the buffer, lead_zeros zeros, the next tail_chars characters, tail_zeros zeros (the zero runs are "
+     "counts, never written into the buffer)."},
+    {Kind::Term, "printf conversions"},
+    {Kind::Body,
+     "A PrintSpec as C writes the conversion: %[#+ ][.precision][L](e|E|f|F|g|G). After the call the record "
+     "is printed, and the text it stands for: prefix_count characters from the start of the buffer (the "
+     "sign), then the four pieces from buffer + 1."},
+    {Kind::Term, "printf arguments"},
+    {Kind::Body,
+     "The argument list holding one value: a double, or for an L conversion an 80-bit value (x:SSSS:<16 hex>, "
+     "or a decimal with the suffix L, as 1e4000L) in a 12-byte slot. Printed after the call: how far the "
+     "argument pointer moved."},
+    {Kind::Term, "Output arguments"},
+    {Kind::Body,
+     "Non-const pointers are zero unless every argument is given, and are printed after the call (an end "
+     "pointer as its offset into the text before it)."},
+
+    {Kind::Section, "OUTPUT"},
+    {Kind::Paragraph,
+     "One line each: handler: (with --handler, for each record offered), result: or value: (the value and "
+     "its bit pattern), argument N: (each output argument), errno: (0, EDOM, ERANGE or the number), raised: "
+     "(none, or invalid, divzero, overflow)."},
+
+    {Kind::Section, "EXIT STATUS"},
+    {Kind::Paragraph,
+     "0 after the call; 2 for an unknown option or export, a missing or malformed value, or a wrong number "
+     "of arguments, with a one-line message on standard error."},
+
+    {Kind::Section, "ENVIRONMENT"},
+    {Kind::Term, "CRUNTIME_NO_X87"},
+    {Kind::Body,
+     "When set to a value other than empty or 0, the runtime reports no x87 from the start, so every "
+     "elementary function runs its software path."},
+
+    {Kind::Section, "EXAMPLES"},
+    {Kind::Code, "numcalc sqrt -1"},
+    {Kind::Code, "numcalc --build=reg __math1err 0x8104 710"},
+    {Kind::Code, "numcalc --soft IF_DSIN 1e22"},
+    {Kind::Code, "numcalc --handler=accept:-1 acos 2"},
+    {Kind::Code, "numcalc __FLDA x:3FFF:8000000000000000 x:4000:C000000000000000"},
+    {Kind::Paragraph,
+     "__LDcvt, the %e style (flags 0x01) with 6 digits after one digit before the point (scale 1), the "
+     "exponent character e and two exponent digits:"},
+    {Kind::Code, "$ numcalc __LDcvt 12345.678 6,1,0x01,e,2"},
+    {Kind::Code, "argument 2: {digits 6, scale 1, flags 0x001, exponent_char 101, exponent_width 2, sign 0,"},
+    {Kind::Code, "  point_position 1, lead_chars 8, lead_zeros 0, tail_chars 4, tail_zeros 0}"},
+    {Kind::Code, "  text: \"1.234568e+04\""},
+    {Kind::Code, "argument 3: \"1.234568e+04\""},
+    {Kind::Paragraph,
+     "The fixed style (flags 0x02) with 2 digits after the point: the buffer holds only \"1.\"; the text is "
+     "its first character, 25 zeros, the point, 2 zeros:"},
+    {Kind::Code, "$ numcalc __LDcvt 1e25 2,0,0x02,0,0"},
+    {Kind::Code, "argument 2: {digits 2, scale 0, flags 0x002, exponent_char 0, exponent_width 0, sign 0,"},
+    {Kind::Code, "  point_position 26, lead_chars 1, lead_zeros 25, tail_chars 1, tail_zeros 2}"},
+    {Kind::Code, "  text: \"10000000000000000000000000.00\""},
+    {Kind::Code, "argument 3: \"1.\""},
+    {Kind::Paragraph,
+     "_EFG_Format, %.3e of a negative double: the sign goes to the start of the buffer (prefix_count 1), "
+     "the digits from buffer + 1, and the argument pointer moves past one double:"},
+    {Kind::Code, "$ numcalc _EFG_Format -1234.5 %.3e"},
+    {Kind::Code, "result: \"-1.235e+03\""},
+    {Kind::Code, "argument 1: \"-1.235e+03\""},
+    {Kind::Code, "argument 2: argument pointer advanced by 8 bytes"},
+    {Kind::Code, "argument 3: {flag_bits 0x00, modifier_bits 0x00, precision 3, prefix_count 1, lead_chars 5,"},
+    {Kind::Code, "  lead_zeros 0, tail_chars 4, tail_zeros 0, conversion 'e', pad_char 0}"},
+    {Kind::Code, "  text: \"-1.235e+03\""},
+    {Kind::Paragraph,
+     "%g of 0.000125: no sign (prefix_count 0, so the result, which starts at the empty first byte, prints "
+     "as \"\"); the text is \"0.\", three zeros as a count, then \"125\":"},
+    {Kind::Code, "$ numcalc _EFG_Format 0.000125 %g"},
+    {Kind::Code, "argument 3: {flag_bits 0x00, modifier_bits 0x00, precision -1, prefix_count 0, lead_chars 2,"},
+    {Kind::Code, "  lead_zeros 3, tail_chars 3, tail_zeros 0, conversion 'g', pad_char 0}"},
+    {Kind::Code, "  text: \"0.000125\""},
+    {Kind::Paragraph, "An 80-bit argument for an L conversion takes a 12-byte slot:"},
+    {Kind::Code, "$ numcalc _EFG_Format 1e4000L %.5Le"},
+    {Kind::Code, "argument 2: argument pointer advanced by 12 bytes"},
+    {Kind::Code, "  text: \"1.00000e+4000\""},
+
+    {Kind::Section, "SEE ALSO"},
+    {Kind::Paragraph, "numerics(3), and the reference of every export: docs/reference.md in the sources."},
+};
+
+// Plain text: paragraphs folded at 100 columns, items indented under their terms.
+void Fold(std::string &out, const std::string &text, size_t indent) {
+  const size_t width = 100;
+  size_t column = 0;
+  for (size_t p = 0; p < text.size();) {
+    const size_t space = text.find(' ', p);
+    const std::string word = text.substr(p, space == std::string::npos ? std::string::npos : space - p);
+    p = space == std::string::npos ? text.size() : space + 1;
+    if (column > indent && column + 1 + word.size() > width) {
+      out += '\n';
+      column = 0;
+    }
+    if (column == 0) {
+      out.append(indent, ' ');
+      column = indent;
+    } else {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += word.size();
+  }
+  out += '\n';
+}
+
+// Text in the man macros: backslashes and dashes escaped, a leading '.' or '\'' kept from being a request.
+std::string Roff(const std::string &text) {
+  std::string out = text.empty() || (text[0] != '.' && text[0] != '\'') ? "" : "\\&";
+  for (char c : text) {
+    if (c == '\\') out += "\\e";
+    else if (c == '-') out += "\\-";
+    else out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string PlainText() {
+  std::string out;
+  Kind previous = Kind::Section;
+  for (const Line &l : kUsage) {
+    switch (l.kind) {
+      case Kind::Section:
+        out += out.empty() ? "" : "\n";
+        out += std::string(l.text) + "\n";
+        break;
+      case Kind::Paragraph:
+        if (previous != Kind::Section) out += '\n';
+        Fold(out, l.text, 2);
+        break;
+      case Kind::Term:
+        out += "  " + std::string(l.text) + "\n";
+        break;
+      case Kind::Body:
+        Fold(out, l.text, 6);
+        break;
+      case Kind::Code:
+        if (previous != Kind::Code && previous != Kind::Section) out += '\n';
+        out += "    " + std::string(l.text) + "\n";
+        break;
+    }
+    previous = l.kind;
+  }
+  return out;
+}
+
+std::string ManPage() {
+  std::string out = ".TH NUMCALC 1 \"\" \"numerics " NUMERICS_VERSION_STRING "\" \"User Commands\"\n";
+  const size_t count = sizeof kUsage / sizeof kUsage[0];
+  for (size_t i = 0; i < count; ++i) {
+    const Line &l = kUsage[i];
+    const Kind previous = i ? kUsage[i - 1].kind : Kind::Section;
+    switch (l.kind) {
+      case Kind::Section:
+        out += ".SH " + std::string(l.text) + "\n";
+        break;
+      case Kind::Paragraph:
+        if (previous != Kind::Section) out += ".PP\n";
+        out += Roff(l.text) + "\n";
+        break;
+      case Kind::Term:
+        out += ".TP\n\\fB" + Roff(l.text) + "\\fR\n";
+        break;
+      case Kind::Body:
+        if (previous == Kind::Body) out += ".IP\n";
+        out += Roff(l.text) + "\n";
+        break;
+      case Kind::Code:
+        if (previous != Kind::Code) out += previous == Kind::Section ? ".nf\n" : ".PP\n.nf\n";
+        out += Roff(l.text) + "\n";
+        if (i + 1 == count || kUsage[i + 1].kind != Kind::Code) out += ".fi\n";
+        break;
+    }
+  }
+  return out;
+}
+
+}  // namespace numcalc_usage
