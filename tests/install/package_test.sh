@@ -19,7 +19,7 @@ calc="numcalc$suffix" tools="numerics-tools$suffix" lib="usr/lib/$triplet"
 configure() {  # configure <prefix> <libdir> <Debian docs ON|OFF>
   cmake -S "$source_dir" -B "$tree" -G Ninja -DNUMERICS_ARCH="$arch" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER="$c_compiler" -DCMAKE_CXX_COMPILER="$cxx_compiler" -DBUILD_TESTING=OFF \
-    -DCMAKE_INSTALL_PREFIX="$1" -DCMAKE_INSTALL_LIBDIR="$2" -DNUMERICS_DEBIAN_DOCS="$3" >/dev/null
+    -DCMAKE_INSTALL_PREFIX:PATH="$1" -DCMAKE_INSTALL_LIBDIR:PATH="$2" -DNUMERICS_DEBIAN_DOCS="$3" >/dev/null
   cmake --build "$tree" -j "${NUMERICS_PACKAGE_JOBS:-2}" >/dev/null
 }
 files() { sed 's|^\./||' | grep -v -e '/$' -e '^$' | sort; }
