@@ -64,7 +64,11 @@ for p in libnumerics1 libnumerics-dev "$tools"; do
   done
   packaged+="$list"$'\n'
   dpkg-deb -x "$deb" "$work/root"
+  [ "$p" = libnumerics-dev ] || dpkg-deb -x "$deb" "$work/runtime"
 done
+# The calculator runs from the runtime and tools packages alone (no development links).
+env -u LD_LIBRARY_PATH "$work/runtime/usr/bin/$calc" __math1err 0x2043 -1 2>/dev/null | grep -q "errno: EDOM" \
+  || { echo "FAIL: $calc from the runtime and tools packages"; fail=1; }
 packaged="$(files <<<"$packaged")"
 [ "$packaged" = "$staged" ] || { echo "FAIL: the packages do not hold what the install does:";
   diff <(echo "$packaged") <(echo "$staged") || true; fail=1; }
