@@ -27,6 +27,10 @@ check_clients() {
   export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig" LD_LIBRARY_PATH="$prefix/$libdir"
   local b
   for b in stk reg; do
+    # The pkg-config file names the folders it was installed with.
+    [ "$(realpath -m "$(pkg-config --variable=includedir "numerics_$b")")" = "$(realpath -m "$prefix/include")" ] &&
+      [ "$(realpath -m "$(pkg-config --variable=libdir "numerics_$b")")" = "$(realpath -m "$prefix/$libdir")" ] ||
+      { echo "FAIL: numerics_$b.pc: $(pkg-config --variable=includedir --variable=libdir "numerics_$b" 2>&1)"; fail=1; }
     cc $flags -std=c11 -Wall -Werror "$source_dir/examples/example.c" $(pkg-config --cflags --libs "numerics_$b") -o "$work/c_$b"
     expect "pkg-config, C, $b" "$work/c_$b"
     c++ $flags -std=c++17 -Wall -Werror "$source_dir/examples/example.cpp" $(pkg-config --cflags --libs "numerics_$b") -o "$work/cpp_$b"
