@@ -16,15 +16,16 @@ if [ "$arch" = i386 ]; then triplet=i386-linux-gnu debarch=i386 suffix=-i386 oth
 else triplet=x86_64-linux-gnu debarch=amd64 suffix="" other=lib64; fi
 calc="numcalc$suffix" tools="numerics-tools$suffix" lib="usr/lib/$triplet"
 
-configure() {  # configure <prefix> <libdir> <Debian docs ON|OFF>
+configure() {  # configure <prefix> <libdir> <Debian docs ON|OFF> <pkg-config rpath ON|OFF>
   cmake -S "$source_dir" -B "$tree" -G Ninja -DNUMERICS_ARCH="$arch" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER="$c_compiler" -DCMAKE_CXX_COMPILER="$cxx_compiler" -DBUILD_TESTING=OFF \
-    -DCMAKE_INSTALL_PREFIX:PATH="$1" -DCMAKE_INSTALL_LIBDIR:PATH="$2" -DNUMERICS_DEBIAN_DOCS="$3" >/dev/null
+    -DCMAKE_INSTALL_PREFIX:PATH="$1" -DCMAKE_INSTALL_LIBDIR:PATH="$2" -DNUMERICS_DEBIAN_DOCS="$3" \
+    -DNUMERICS_PKGCONFIG_RPATH="$4" >/dev/null
   cmake --build "$tree" -j "${NUMERICS_PACKAGE_JOBS:-2}" >/dev/null
 }
 files() { sed 's|^\./||' | grep -v -e '/$' -e '^$' | sort; }
 
-configure /usr "lib/$triplet" ON
+configure /usr "lib/$triplet" ON OFF
 DESTDIR="$work/stage" cmake --install "$tree" >/dev/null
 staged="$(cd "$work/stage" && find . ! -type d | files)"
 rm -rf "$tree/packages"
@@ -77,8 +78,13 @@ if lintian --fail-on error "$tree"/packages/*.deb >"$work/lintian" 2>&1; then ec
 else echo "FAIL: lintian"; cat "$work/lintian"; fail=1; fi
 
 check_clients "$work/root/usr" "lib/$triplet" "$calc" "$@"
+if pkg-config --libs numerics_stk | grep -q rpath; then echo "FAIL: Libs carries a run path"; fail=1; fi
 
-configure /opt/numerics $other OFF
+# The other library folder, with the run path in Libs asked for: a client runs without a library path.
+configure /opt/numerics $other OFF ON
 cmake --install "$tree" --prefix "$work/$other" >/dev/null
 check_clients "$work/$other" $other "$calc" "$@"
+cc "$@" "$source_dir/examples/example.c" $(pkg-config --cflags --libs numerics_stk) -o "$work/rpath"
+env -u LD_LIBRARY_PATH "$work/rpath" | diff -q "$source_dir/examples/expected.txt" - >/dev/null \
+  || { echo "FAIL: NUMERICS_PKGCONFIG_RPATH: the client does not run without a library path"; fail=1; }
 exit $fail
