@@ -5,6 +5,8 @@
 #include <cstring>
 #include <map>
 
+#include "numerics_version.h"
+
 namespace numerics_client {
 
 const char *BuildName(Build build) { return build == Build::Stk ? "stk" : "reg"; }
@@ -48,8 +50,12 @@ bool UsesRegparm(Build build, const ExportInfo &info) {
 #endif
 }
 
+std::string LibraryFileName(Build build) {
+  return std::string("libnumerics_") + BuildName(build) + ".so." + std::to_string(NUMERICS_VERSION_MAJOR);
+}
+
 LoadedLibrary::LoadedLibrary(Build build, const std::string &dir)
-    : build_(build), path_(dir + "/libnumerics_" + BuildName(build) + ".so") {
+    : build_(build), path_(dir + "/" + LibraryFileName(build)) {
   handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle_) error_ = dlerror();
 }

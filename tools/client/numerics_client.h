@@ -60,10 +60,14 @@ class Function<R(A...)> {
   bool regparm_;
 };
 
+// The file a program loads: the library's run-time name (libnumerics_<build>.so.<major>), which a
+// runtime-only install has; the unversioned name is a development link.
+std::string LibraryFileName(Build build);
+
 // A loaded build of the library with its runtime stand-in. Never unloaded.
 class LoadedLibrary {
  public:
-  // Loads <dir>/libnumerics_<build>.so; on failure handle() is null and error() says why.
+  // Loads <dir>/LibraryFileName(build); on failure handle() is null and error() says why.
   LoadedLibrary(Build build, const std::string &dir);
 
   Build build() const { return build_; }

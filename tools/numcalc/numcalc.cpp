@@ -666,7 +666,8 @@ std::string LibraryDir() {
   prefix.erase(prefix.rfind('/'));
   prefix += "/..";
   const std::string installed = prefix + "/" NUMCALC_INSTALL_LIBDIR;
-  return access((installed + "/libnumerics_stk.so").c_str(), F_OK) == 0 ? installed : prefix + "/lib";
+  const std::string probe = installed + "/" + numerics_client::LibraryFileName(Build::Stk);
+  return access(probe.c_str(), F_OK) == 0 ? installed : prefix + "/lib";
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+# Sourced by the install tests: check_clients builds clients against an installed prefix as a user would
+# and runs them; each failure prints FAIL and sets fail=1.
+#   check_clients <prefix> <libdir> <numcalc name> [compiler flags...]
+fail=0
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source_dir="$(cd "$here/../.." && pwd)"
+
+expect() {  # expect <what> <program>: the program prints examples/expected.txt
+  if "$2" | diff -u "$source_dir/examples/expected.txt" - >/dev/null; then
+    echo "ok: $1"
+  else
+    echo "FAIL: $1"; "$2" | diff -u "$source_dir/examples/expected.txt" - || true; fail=1
+  fi
+}
+
+calls_library() {  # calls_library <what> <program>: sin, fabs and floor remain calls to the library
+  local refs; refs="$(nm -D --undefined-only "$2" | awk '{sub(/@.*/, "", $2); print $2}')"
+  for f in sin fabs floor; do
+    grep -qx "$f" <<<"$refs" || { echo "FAIL: $1: $f does not reach the library"; fail=1; return; }
+  done
+  echo "ok: $1"
+}
+
+check_clients() {
+  local prefix="$1" libdir="$2" calc="$3"; shift 3
+  local flags="$*" work; work="$(mktemp -d)"
+  export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig" LD_LIBRARY_PATH="$prefix/$libdir"
+  local b
+  for b in stk reg; do
+    # The pkg-config file names the folders it was installed with.
+    [ "$(realpath -m "$(pkg-config --variable=includedir "numerics_$b")")" = "$(realpath -m "$prefix/include")" ] &&
+      [ "$(realpath -m "$(pkg-config --variable=libdir "numerics_$b")")" = "$(realpath -m "$prefix/$libdir")" ] ||
+      { echo "FAIL: numerics_$b.pc: $(pkg-config --variable=includedir --variable=libdir "numerics_$b" 2>&1)"; fail=1; }
+    cc $flags -std=c11 -Wall -Werror "$source_dir/examples/example.c" $(pkg-config --cflags --libs "numerics_$b") -o "$work/c_$b"
+    expect "pkg-config, C, $b" "$work/c_$b"
+    c++ $flags -std=c++17 -Wall -Werror "$source_dir/examples/example.cpp" $(pkg-config --cflags --libs "numerics_$b") -o "$work/cpp_$b"
+    expect "pkg-config, C++, $b" "$work/cpp_$b"
+    cmake -S "$source_dir/examples" -B "$work/cmake_$b" -DCMAKE_PREFIX_PATH="$prefix" -DNUMERICS_BUILD="$b" \
+      -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
+    cmake --build "$work/cmake_$b" >/dev/null
+    expect "find_package, C, $b" "$work/cmake_$b/example_c"
+    expect "find_package, C++, $b" "$work/cmake_$b/example_cpp"
+  done
+
+  # Without -fno-builtin, the flags the package carries keep sin(0.5), fabs and floor calls to the
+  # library (linked without -lm: only the library can define them). The probe sees folding: built
+  # without those flags, sin is gone.
+  cc $flags -O2 "$here/builtins/builtins.c" $(pkg-config --cflags --libs numerics_stk) -o "$work/builtins_pc"
+  calls_library "builtins, pkg-config" "$work/builtins_pc"
+  "$work/builtins_pc" >/dev/null || { echo "FAIL: builtins probe does not run"; fail=1; }
+  cc $flags -O2 -I"$prefix/include" -c "$here/builtins/builtins.c" -o "$work/folded.o" 2>/dev/null
+  if nm --undefined-only "$work/folded.o" | grep -qw sin; then echo "FAIL: the builtins probe sees no folding"; fail=1; fi
+  cmake -S "$here/builtins" -B "$work/cmake_builtins" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_FLAGS="-O2 $flags" >/dev/null
+  cmake --build "$work/cmake_builtins" >/dev/null
+  calls_library "builtins, find_package(numerics COMPONENTS stk reg)" "$work/cmake_builtins/builtins"
+
+  # The version header agrees with the pkg-config files.
+  printf '#include <numerics_version.h>\n#include <stdio.h>\nint main(void) { printf("%%d.%%d.%%d %%s\\n", NUMERICS_VERSION_MAJOR, NUMERICS_VERSION_MINOR, NUMERICS_VERSION_PATCH, NUMERICS_VERSION_STRING); return 0; }\n' >"$work/version.c"
+  cc $flags $(pkg-config --cflags numerics_stk) "$work/version.c" -o "$work/version"
+  local v; v="$(pkg-config --modversion numerics_stk)"
+  [ "$("$work/version")" = "$v $v" ] || { echo "FAIL: numerics_version.h says $("$work/version"), pkg-config $v"; fail=1; }
+
+  # The installed calculator finds the installed libraries (without the library path).
+  if [ -n "$calc" ]; then
+    env -u LD_LIBRARY_PATH "$prefix/bin/$calc" __math1err 0x2043 -1 2>/dev/null | grep -q "errno: EDOM" \
+      || { echo "FAIL: installed $calc"; fail=1; }
+  fi
+  rm -rf "$work"
+}
