@@ -261,11 +261,10 @@ std::vector<Subject> Subjects() {
       {"tanh", "(1 - e)/(1 + e) with e = exp(-2x): cancels near zero (1.7e7 ulps near 2e-8 on the x87 path, "
                "6e7 in software)."},
       {"acosh", "ln(x + sqrt(x*x - 1)): x*x - 1 cancels near 1 (6.6e3 ulps near 1.000015, 2.5e7 at the double "
-                "after 1), and x*x overflows above about 1.3e154, giving +infinity (the wrong-class results "
-                "of the logarithmic range)."},
+                "after 1); from 2^512 (about 1.3e154) on, where x*x would overflow, ln(x) + ln 2."},
       {"asinh", "ln(x + sqrt(x*x + 1)), -asinh(-x) for negative x: loses digits near zero, where it is the log "
-                "of 1 + tiny (8e4 ulps near 1e-5, 8e9 near 1e-10), and overflows above about 1.3e154 (the "
-                "wrong-class hard point 1e200)."},
+                "of 1 + tiny (8e4 ulps near 1e-5, 8e9 near 1e-10); from 2^512 (about 1.3e154) on, where x*x "
+                "would overflow, ln(x) + ln 2 (the hard point 1e200)."},
       {"atanh", "ln((1 + x)/(1 - x))/2: loses digits near zero (1.1e4 ulps near 5e-5, 8.5e9 near 1e-10)."},
       {"__sin87", "the kernels reduce by the 64-bit pi/4 (or FLDPI): accurate for moderate arguments (30 ulps "
                   "at most on [-10, 10], near the zeros), the reduction error grows with the argument and "
