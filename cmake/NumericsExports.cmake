@@ -4,7 +4,6 @@
 #   <out>/<build>/numerics_impl.h       the implementations' declarations (data rows carry their export name)
 #   <out>/include/numerics_exports.h    the client declarations of both builds
 #   <out>/export_table.inc              X-macro list for the calculator and the tests
-#
 #   <out>/header_bound.inc              the names of the exports bound to NUMERICS_HEADER_1, for the tests
 #
 # c_library_names.tsv next to the list names the exports whose names the C library declares too, with
@@ -141,6 +140,17 @@ function(numerics_generate_exports tsv out)
   numerics_read_export_list("${tsv}" rows)
   get_filename_component(list_dir "${tsv}" DIRECTORY)
   numerics_read_c_library_names("${list_dir}/c_library_names.tsv" clib)
+  set(listed "")
+  foreach(line IN LISTS rows)
+    if(line MATCHES "^([^#\t][^\t]*)\t[^\t]+\t[^\t]+\t[^\t(]+\\(")
+      list(APPEND listed "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  foreach(name IN LISTS clib_names)
+    if(NOT name IN_LIST listed)
+      message(FATAL_ERROR "c_library_names.tsv: ${name} is no function of ${tsv}")
+    endif()
+  endforeach()
   set(table "// Generated from mathlib/exports/exports.tsv; do not edit.\n")
   set(bound "// Generated from mathlib/exports/c_library_names.tsv; do not edit.\n")
   set(client_common "")
