@@ -1,6 +1,7 @@
 /* A C client of the numerics library: C functions, Fortran intrinsics, complex intrinsics, a handler of
-   its own, strtod and the printf formatter. One source for both builds: NUMERICS_C gives the build's
-   name of a C-level export (numerics_reg is compiled with -DNUMERICS_REG, which pkg-config adds). */
+   its own, strtod, wcstod and _wgcvt on 16-bit text, and the printf formatter. One source for both
+   builds: NUMERICS_C gives the build's name of a C-level export (numerics_reg is compiled with
+   -DNUMERICS_REG, which pkg-config adds). */
 #include <stdio.h>
 #include <string.h>
 
@@ -48,6 +49,17 @@ int main(void) {
   const char *text = "2.5e3xyz";
   double d = NUMERICS_C(strtod)(text, &end);
   printf("strtod(\"%s\") = %g, rest \"%s\"\n", text, d, end);
+
+  /* Wide text is 16-bit units (char16_t): u"..." literals pass as they are. */
+  const char16_t *wide = u"2.5e3";
+  char16_t *wide_end;
+  d = numerics_wcstod(wide, &wide_end); /* the C library's wcstod takes wchar_t text */
+  printf("wcstod(u\"2.5e3\") = %g, end after %d units\n", d, (int)(wide_end - wide));
+  char16_t digits[16];
+  NUMERICS_C(_wgcvt)(-0.5, 3, digits);
+  printf("_wgcvt(-0.5, 3) = u\"");
+  for (const char16_t *u = digits; *u; ++u) putchar(*u < 0x80 ? (char)*u : '?');
+  printf("\"\n");
 
   print_e(9.5367431640625e-07, 4);
   return 0;

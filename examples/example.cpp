@@ -48,6 +48,17 @@ int main() {
   const double d = NUMERICS_C(strtod)(text, &end);
   std::printf("strtod(\"%s\") = %g, rest \"%s\"\n", text, d, end);
 
+  // Wide text is 16-bit units (char16_t): u"..." literals pass as they are.
+  const char16_t *wide = u"2.5e3";
+  char16_t *wide_end;
+  const double w = numerics_wcstod(wide, &wide_end);  // the C library's wcstod takes wchar_t text
+  std::printf("wcstod(u\"2.5e3\") = %g, end after %d units\n", w, static_cast<int>(wide_end - wide));
+  char16_t units[16];
+  NUMERICS_C(_wgcvt)(-0.5, 3, units);
+  std::string digits;
+  for (const char16_t *u = units; *u; ++u) digits += *u < 0x80 ? static_cast<char>(*u) : '?';
+  std::printf("_wgcvt(-0.5, 3) = u\"%s\"\n", digits.c_str());
+
   const std::string e = FormatE(9.5367431640625e-07, 4);
   std::printf("_EFG_Format %%.4e: %s\n", e.c_str());
   return 0;

@@ -55,7 +55,7 @@ void Written(const char *what, Call call, unsigned char (&result)[kBytes]) {
   std::memcpy(result, blocks[0], kBytes);
 }
 
-ExtendedReal Binary(const char *what, PointerOp *fn, const ExtendedReal &a, const ExtendedReal &b) {
+ExtendedReal Binary(const char *what, const Recorded<PointerOp> &fn, const ExtendedReal &a, const ExtendedReal &b) {
   ExtendedReal r;
   Written(what, [&](unsigned char *out) { fn(&a, &b, reinterpret_cast<ExtendedReal *>(out)); }, r.bytes);
   ExtendedReal in_a = a, in_b = b;
@@ -108,19 +108,19 @@ void Arithmetic(const ExtendedReal &a, const ExtendedReal &b) {
   struct {
     Op op;
     const char *name;
-    PointerOp *fn;
-    ValueOp *value_fn;
+    const Recorded<PointerOp> &fn;
+    const Recorded<ValueOp> *value_fn;
   } const ops[] = {
-      {Op::Add, "+", reinterpret_cast<PointerOp *>(add.address()), reinterpret_cast<ValueOp *>(lda.address())},
-      {Op::Subtract, "-", reinterpret_cast<PointerOp *>(subtract.address()), nullptr},
-      {Op::Multiply, "x", reinterpret_cast<PointerOp *>(multiply.address()), reinterpret_cast<ValueOp *>(ldm.address())},
-      {Op::Divide, "/", reinterpret_cast<PointerOp *>(divide.address()), reinterpret_cast<ValueOp *>(ldd.address())},
+      {Op::Add, "+", add, &lda},
+      {Op::Subtract, "-", subtract, nullptr},
+      {Op::Multiply, "x", multiply, &ldm},
+      {Op::Divide, "/", divide, &ldd},
   };
   ExtendedReal results[4];
   for (int i = 0; i < 4; ++i) {
     const ExtendedReal r = results[i] = Binary(ops[i].name, ops[i].fn, a, b);
     if (ops[i].value_fn) {
-      const ExtendedReal v = ops[i].value_fn(Significand(a), SignExponent(a), Significand(b), SignExponent(b));
+      const ExtendedReal v = (*ops[i].value_fn)(Significand(a), SignExponent(a), Significand(b), SignExponent(b));
       Check(Same(v, r), "%s %s %s: the value-level entry gives %s, the pointer-level one %s", Text(a).c_str(),
             ops[i].name, Text(b).c_str(), Text(v).c_str(), Text(r).c_str());
     }

@@ -20,7 +20,7 @@ using namespace fuzz;
 namespace {
 
 using CvtFn = char *(double, int, int *, int *);
-using WCvtFn = wchar_t *(double, int, int *, int *);
+using WCvtFn = char16_t *(double, int, int *, int *);
 
 void FormatOnce(Input &in, double x) {
   static const auto efg = Fn<char *(char *, PrintArgPointer *, PrintSpec *)>("_EFG_Format");
@@ -92,7 +92,7 @@ void DigitsOnce(Input &in, double x) {
             digits.c_str());
     }
     int wpoint, wsign;
-    const wchar_t *wide = (which ? wfcvt : wecvt)(x, count, &wpoint, &wsign);
+    const char16_t *wide = (which ? wfcvt : wecvt)(x, count, &wpoint, &wsign);
     Check(wpoint == point && wsign == sign, "wide form: point %d sign %d, narrow %d %d", wpoint, wsign, point, sign);
     for (size_t i = 0; i <= digits.size(); ++i)
       Check(wide[i] == static_cast<unsigned char>(digits.c_str()[i]), "wide form differs at %zu", i);
@@ -101,7 +101,7 @@ void DigitsOnce(Input &in, double x) {
 
 void GcvtOnce(Input &in, double x) {
   static const auto gcvt = Fn<char *(double, int, char *)>("gcvt");
-  static const auto wgcvt = Fn<wchar_t *(double, int, wchar_t *)>("_wgcvt");
+  static const auto wgcvt = Fn<char16_t *(double, int, char16_t *)>("_wgcvt");
   static const auto strtod = Fn<double(const char *, char **)>("strtod");
   const int count = in.Count();
   const size_t size = static_cast<size_t>(std::min(std::max(count, 0), 310)) + 10;
@@ -115,7 +115,7 @@ void GcvtOnce(Input &in, double x) {
   if (count >= 17 && !std::isnan(x))
     Check(x == 0 ? back == 0 : Bits(back) == Bits(x), "gcvt of %a (%.17g) with %d: %s reads back as %a", x, x, count,
           buffer.get(), back);
-  std::unique_ptr<wchar_t[]> wide(new wchar_t[size]);
+  std::unique_ptr<char16_t[]> wide(new char16_t[size]);
   Check(wgcvt(x, count, wide.get()) == wide.get(), "_wgcvt returns another address");
   for (size_t i = 0; i <= n; ++i)
     Check(wide[i] == static_cast<unsigned char>(buffer[i]), "_wgcvt differs at %zu", i);

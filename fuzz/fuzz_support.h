@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "numerics_client.h"
 #include "numerics_types.h"
@@ -24,14 +25,106 @@ inline const numerics_client::LoadedLibrary &Library() {
   return lib;
 }
 
+// The replay digest: when a replay driver (fuzz/replay_main.cpp) runs a target over a corpus, what every
+// library call shows its caller feeds one digest per input, so that two builds of the library (x86_64 and
+// i386) can be compared on the same inputs. Off under libFuzzer.
+struct Digest {
+  bool on = false;
+  bool trace = false;  // also each recorded piece in hexadecimal on standard error
+  uint64_t hash = 0xcbf29ce484222325ull;
+};
+inline Digest &CurrentDigest() {
+  static Digest d;
+  return d;
+}
+inline void Record(const void *p, size_t n) {
+  Digest &d = CurrentDigest();
+  if (!d.on) return;
+  const unsigned char *b = static_cast<const unsigned char *>(p);
+  for (size_t i = 0; i < n; ++i) d.hash = (d.hash ^ b[i]) * 0x100000001b3ull;
+  if (d.trace) {
+    for (size_t i = 0; i < n; ++i) std::fprintf(stderr, "%02x", b[i]);
+    std::fputc('\n', stderr);
+  }
+}
+template <class T>
+void Record(const T &v) {
+  Record(&v, sizeof v);
+}
+
+template <class T>
+constexpr bool kCharType = std::is_same_v<T, char> || std::is_same_v<T, wchar_t> || std::is_same_v<T, char16_t>;
+
+// A looked-up export that records its results into the replay digest: the returned value (a returned text
+// up to its NUL), what it wrote through each pointer to a value or a buffer (a buffer up to its NUL), and
+// an end position as its offset into the call's text. Addresses themselves are never recorded.
 template <class Sig>
-numerics_client::Function<Sig> Fn(const char *name) {
+class Recorded;
+template <class R, class... A>
+class Recorded<R(A...)> {
+ public:
+  explicit Recorded(void *address) : fn_(address, false) {}
+  R operator()(A... args) const {
+    if constexpr (std::is_void_v<R>) {
+      fn_(args...);
+      RecordArguments(args...);
+    } else {
+      R r = fn_(args...);
+      if (CurrentDigest().on) {
+        if constexpr (std::is_pointer_v<R>) {
+          if constexpr (kCharType<std::remove_pointer_t<R>>) RecordText(r);
+        } else {
+          Record(r);
+        }
+        RecordArguments(args...);
+      }
+      return r;
+    }
+  }
+
+ private:
+  template <class C>
+  static void RecordText(const C *p) {
+    size_t n = 0;
+    while (p && n < 4096 && p[n]) ++n;
+    Record(p, n * sizeof(C));
+  }
+  static void RecordArguments(A... args) {
+    if (!CurrentDigest().on) return;
+    const void *text = nullptr;
+    size_t unit = 1;
+    (
+        [&](auto a) {
+          using T = decltype(a);
+          if constexpr (std::is_pointer_v<T>) {
+            using V = std::remove_pointer_t<T>;
+            if constexpr (std::is_const_v<V> && kCharType<std::remove_const_t<V>>) {
+              if (!text) text = a, unit = sizeof(V);
+            } else if constexpr (std::is_pointer_v<V> && kCharType<std::remove_pointer_t<V>>) {
+              const int64_t offset =
+                  *a ? (reinterpret_cast<const char *>(*a) - static_cast<const char *>(text)) / static_cast<int64_t>(unit)
+                     : -1;
+              Record(offset);
+            } else if constexpr (kCharType<V>) {
+              RecordText(a);
+            } else if constexpr (!std::is_const_v<V> && !std::is_pointer_v<V> && !std::is_function_v<V>) {
+              Record(a, sizeof(V));
+            }
+          }
+        }(args),
+        ...);
+  }
+  numerics_client::Function<R(A...)> fn_;
+};
+
+template <class Sig>
+Recorded<Sig> Fn(const char *name) {
   void *address = Library().Address(name);
   if (!address) {
     std::fprintf(stderr, "export %s not found\n", name);
     std::abort();
   }
-  return numerics_client::Function<Sig>(address, false);
+  return Recorded<Sig>(address);
 }
 
 // Stops the run (a finding) with the message when the property does not hold.

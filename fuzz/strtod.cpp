@@ -5,8 +5,9 @@
 // encoding its kind stands for; strtod (and atof, __cnvs2d) give the __iLDFD rounding of __Strtold's value
 // (a zero with the text's sign, a NaN for the NaN kind); errno stays untouched for the zero, NaN and
 // infinity kinds and is ERANGE exactly for the overflow kind and the results that land on zero, a
-// subnormal or an infinity. The wide forms agree with the narrow ones on the same text, bytes above 0x7F
-// becoming characters above 255 with the same low seven bits (which belong to no class, as those bytes).
+// subnormal or an infinity. The wide forms, on 16-bit units, agree with the narrow ones on the same text
+// (status, all ten bytes, end offset in units, the double's bits and errno), bytes above 0x7F becoming
+// units above 255 with the same low seven bits (which belong to no class, as those bytes).
 #include <cerrno>
 #include <cmath>
 #include <memory>
@@ -91,21 +92,21 @@ void CheckScan(const Scan &r, const char *form) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const auto strtold = Fn<TextScanStatus(const char *, ExtendedReal *, char **)>("__Strtold");
-  static const auto wstrtold = Fn<TextScanStatus(const wchar_t *, ExtendedReal *, wchar_t **)>("__wStrtold");
+  static const auto wstrtold = Fn<TextScanStatus(const char16_t *, ExtendedReal *, char16_t **)>("__wStrtold");
   static const auto strtod = Fn<double(const char *, char **)>("strtod");
-  static const auto wcstod = Fn<double(const wchar_t *, wchar_t **)>("wcstod");
+  static const auto wcstod = Fn<double(const char16_t *, char16_t **)>("wcstod");
   static const auto atof = Fn<double(const char *)>("atof");
-  static const auto wtof = Fn<double(const wchar_t *)>("_wtof");
+  static const auto wtof = Fn<double(const char16_t *)>("_wtof");
   static const auto cnvs2d = Fn<void(const char *, double *)>("__cnvs2d");
 
   const size_t n = strnlen(reinterpret_cast<const char *>(data), size);
   std::unique_ptr<char[]> text(new char[n + 1]);
   std::memcpy(text.get(), data, n);
   text[n] = '\0';
-  std::unique_ptr<wchar_t[]> wide(new wchar_t[n + 1]);
+  std::unique_ptr<char16_t[]> wide(new char16_t[n + 1]);
   for (size_t i = 0; i <= n; ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    wide[i] = static_cast<wchar_t>(c < 0x80 ? c : 0x100 | (c & 0x7F));
+    wide[i] = static_cast<char16_t>(c < 0x80 ? c : 0x100 | (c & 0x7F));
   }
 
   const Scan narrow = Run(text.get(), n, strtold, strtod);
@@ -116,8 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             wide_scan.end == narrow.end,
         "wide scan: status %#x, %s, end %zu; narrow: %#x, %s, end %zu", wide_scan.status,
         Text(wide_scan.value).c_str(), wide_scan.end, narrow.status, Text(narrow.value).c_str(), narrow.end);
-  Check(Bits(wide_scan.strtod_result) == Bits(narrow.strtod_result), "wcstod %a, strtod %a",
-        wide_scan.strtod_result, narrow.strtod_result);
+  Check(Bits(wide_scan.strtod_result) == Bits(narrow.strtod_result) && wide_scan.strtod_end == narrow.strtod_end &&
+            wide_scan.strtod_errno == narrow.strtod_errno,
+        "wcstod %a, end %zu, errno %d; strtod %a, end %zu, errno %d", wide_scan.strtod_result, wide_scan.strtod_end,
+        wide_scan.strtod_errno, narrow.strtod_result, narrow.strtod_end, narrow.strtod_errno);
 
   const uint64_t expected = Bits(narrow.strtod_result);
   double stored;

@@ -52,7 +52,7 @@ struct ClassTable {
   }
 };
 
-alignas(wchar_t) thread_local char cvt_buffer[CRUNTIME_CVT_BUFFER_SIZE];
+alignas(char16_t) thread_local char cvt_buffer[CRUNTIME_CVT_BUFFER_SIZE];
 
 // Compiled with -fno-builtin, where memcpy is a real call: the compiler's bit cast costs nothing.
 uint64_t Bits(double x) { return __builtin_bit_cast(uint64_t, x); }
@@ -138,11 +138,20 @@ FILE *__get_std_stream(int which) {
   return which == 0 ? stdin : which == 1 ? stdout : stderr;
 }
 
-wchar_t *_atouni(wchar_t *dst, const char *src) {
+char16_t *_atouni(char16_t *dst, const char *src) {
   // Backwards, so that widening in place never overwrites a byte not yet read.
   size_t n = strlen(src);
-  for (size_t i = n + 1; i-- > 0;) dst[i] = static_cast<wchar_t>(static_cast<unsigned char>(src[i]));
+  for (size_t i = n + 1; i-- > 0;) dst[i] = static_cast<char16_t>(static_cast<unsigned char>(src[i]));
   return dst;
+}
+
+size_t _unitoa(char *dst, const char16_t *src, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    if (src[i] > 255) return static_cast<size_t>(-1);
+    dst[i] = static_cast<char>(src[i]);
+    if (src[i] == 0) return i;
+  }
+  return size;
 }
 
 void F8InvalidOp(void) { raised_flags |= CRUNTIME_INVALID; }

@@ -8,8 +8,11 @@
 #ifndef CRUNTIME_H
 #define CRUNTIME_H
 
+#include <stddef.h>
 #include <stdio.h>
-#include <wchar.h>
+#ifndef __cplusplus
+#include <uchar.h> /* char16_t: wide text is 16-bit units */
+#endif
 
 #if defined(NUMERICS_REG) && defined(__i386__)
 #define CRUNTIME_CALL __attribute__((regparm(3)))
@@ -53,7 +56,8 @@ enum {
 extern const unsigned char _IsTable[257];
 #endif
 
-/* The calling thread's conversion buffer, CRUNTIME_CVT_BUFFER_SIZE bytes, aligned for wchar_t. */
+/* The calling thread's conversion buffer, CRUNTIME_CVT_BUFFER_SIZE bytes, aligned for 16-bit
+   units (the wide digit forms widen their digits in it). */
 #define CRUNTIME_CVT_BUFFER_SIZE 512
 char *__CVTBuffer(void);
 
@@ -67,9 +71,15 @@ void __ModF(double *x, double *integral) CRUNTIME_CALL;
 /* 2: the standard-error stream (0 and 1: input and output). */
 FILE *__get_std_stream(int which) CRUNTIME_CALL;
 
-/* Widens the narrow string src into dst (each byte a code 0..255); dst may be the same buffer as src.
-   Returns dst. */
-wchar_t *_atouni(wchar_t *dst, const char *src) CRUNTIME_CALL;
+/* Widens the narrow string src into dst, a 16-bit unit per byte (codes 0..255), the NUL included; dst may
+   be the same buffer as src (it is filled from the end). Returns dst. */
+char16_t *_atouni(char16_t *dst, const char *src) CRUNTIME_CALL;
+
+/* Narrows the 16-bit units of src, up to and including the terminating zero unit, into dst, a byte per
+   unit, writing at most size bytes. Returns the count of bytes written before the terminating zero (size
+   when the zero did not fit), or (size_t)-1 at a unit above 255, which has no narrow form (the bytes
+   before it are written). Does not depend on any locale. */
+size_t _unitoa(char *dst, const char16_t *src, size_t size) CRUNTIME_CALL;
 
 /* Raisers: record an invalid-operation, division-by-zero or overflow exception (sticky, per thread). */
 void F8InvalidOp(void);

@@ -18,7 +18,8 @@
 // rounded before the sine and cosine see it, so the error grows in proportion to |x| (hundreds of ulps
 // near 1000). The backward start index of jn is low for small orders: near |x| = n only about seven
 // digits are right for n = 2 and 3, ten for n = 10, all but a hundred ulps from n = 20 on. The forward
-// recurrence carries the absolute error of j0 and j1. +infinity gives 0.0 and a NaN is returned as it is.
+// recurrence carries the absolute error of j0 and j1. An argument that counts as zero and an infinite one
+// give 0.0 (-0.0 for a negative odd order); a NaN is returned as it is.
 // No reports of their own: huge arguments bring the sine's and cosine's loss reports.
 #include "amplitude.h"
 #include "../elementary/decompose.h"
@@ -144,8 +145,10 @@ double nm_j1(double x) {
 double nm_jn(int n, double x) {
   if (n == 0) return nm_j0(x);
   const double a = Fabs(x);
-  if (High(a) == 0) return 0.0;  // zero, or below 2^-1042
-  if (NotFinite(a)) return a == a ? 0.0 : a;
+  // A zero result keeps the sign that J(-n, x) = (-1)^n J(n, x) gives it: -0.0 for a negative odd order.
+  const double zero = n < 0 && (n & 1) ? -0.0 : 0.0;
+  if (High(a) == 0) return zero;  // zero, or below 2^-1042
+  if (NotFinite(a)) return a == a ? zero : a;
   const unsigned order = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
   const double tox = 2.0 / a;
   double ans;

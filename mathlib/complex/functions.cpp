@@ -26,6 +26,7 @@
 #include "numerics_impl.h"
 
 using numerics::High;
+using numerics::Negated;
 
 extern "C" {
 
@@ -73,7 +74,7 @@ ComplexDouble *nm_IF_CDSQRT(ComplexDouble *result, ComplexDouble z) {
       const double t = nm_IF_DSQRT(y * 0.5);
       *result = ComplexDouble{t, t};
     } else {
-      const double t = nm_IF_DSQRT((-y) * 0.5);
+      const double t = nm_IF_DSQRT(Negated(y) * 0.5);
       *result = ComplexDouble{t, -t};
     }
     return result;

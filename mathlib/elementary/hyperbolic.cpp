@@ -7,12 +7,13 @@
 //               although cosh and sinh are still finite a little beyond it; at or below 2^-26 (one unit
 //               above) cosh is 1 and sinh is x.
 //   tanh        (1 - e)/(1 + e) with e = exp(-2x); +-1 from |x| = 64 on, x itself near zero.
-//   acosh       ln(x + sqrt(x*x - 1)) for x >= 1.
+//   acosh       ln(x + sqrt(x*x - 1)) for 1 <= x < 2^512.
 //   asinh       ln(x + sqrt(x*x + 1)) for x with the sign clear, -asinh(-x) for x with the sign set, so
 //               that large negative arguments do not cancel.
+//               From 2^512 on x*x overflows, while x + sqrt(x*x -+ 1) is exactly 2x in double: both take
+//               ln(x) + ln 2 there, the formula's own value, finite up to the largest double.
 //   atanh       ln((1 + x)/(1 - x))/2 for |x| < 1.
-// Known limits: sinh loses digits to the cancellation in e - 1/e between 1.5e-8 and about 1e-5; acosh
-// and asinh overflow in x*x once |x| passes about 1.3e154 and return +infinity (-infinity).
+// Known limits: sinh loses digits to the cancellation in e - 1/e between 1.5e-8 and about 1e-5.
 #include "bits.h"
 #include "decompose.h"
 #include "numerics_impl.h"
@@ -27,6 +28,8 @@ constexpr double D(uint64_t bits) { return __builtin_bit_cast(double, bits); }
 constexpr double kOverflowLimit = D(0x40862E42FEFA39EF);  // 709.782712893384 = ln of the largest double
 constexpr double kSmallLimit = D(0x3E50000000000001);     // 1.490116119384766e-08, one unit above 2^-26
 constexpr double kSaturation = 64.0;                      // tanh is +-1 in double from here on
+constexpr double kSquareOverflow = D(0x5FF0000000000000);  // 2^512: x*x overflows from here on
+constexpr double kLn2 = D(0x3FE62E42FEFA39EF);             // 0.6931471805599453 = ln 2
 
 constexpr MathErrorCode kCoshOverflow = 0x8105;     // FUNC_COSH | M_OVERFLOW | V_HUGEVAL
 constexpr MathErrorCode kSinhOverflow = 0x8106;     // FUNC_SINH | M_OVERFLOW | V_HUGEVAL
@@ -80,11 +83,13 @@ float nm_IF_TANH(float x) { return static_cast<float>(nm_IF_DTANH(x)); }
 
 double nm_acosh(double x) {
   if (x < 1.0) return nm___math1err(kAcoshDomain, &x);
+  if (x >= kSquareOverflow) return nm_IF_DLOG(x) + kLn2;
   return nm_IF_DLOG(x + nm_IF_DSQRT(x * x - 1.0));
 }
 
 double nm_asinh(double x) {
   if (High(x) < 0) return -nm_asinh(-x);
+  if (x >= kSquareOverflow) return nm_IF_DLOG(x) + kLn2;
   return nm_IF_DLOG(x + nm_IF_DSQRT(x * x + 1.0));
 }
 

@@ -19,6 +19,15 @@ inline float FloatFromBits(uint32_t b) { float x; __builtin_memcpy(&x, &b, 4); r
 inline int32_t High(double x) { return static_cast<int32_t>(Bits(x) >> 32); }
 inline uint32_t Low(double x) { return static_cast<uint32_t>(Bits(x)); }
 
+// -x as an operation of its own, done before the value takes part in the next one. Written as (-x) * c,
+// the compiler may fold the negation into the constant (x * -c): the same number for every x but a NaN,
+// whose sign then comes out the other way, and the library's sign tests read that sign.
+inline double Negated(double x) {
+  double n = -x;
+  __asm__("" : "+x"(n));
+  return n;
+}
+
 // An ExtendedReal as plain values: the 64-bit significand and the sign/exponent word.
 struct Extended {
   uint64_t sig;

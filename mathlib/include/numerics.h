@@ -4,8 +4,10 @@
  * Names. NUMERICS_C(sqrt) is the build's name of a C-level export: sqrt in numerics_stk, sqrt_ in
  * numerics_reg (compiled with -DNUMERICS_REG). Where the C library declares an export's name with
  * another type, the header declares the export as numerics_<name> in both builds instead: numerics_cabs
- * takes a ComplexDouble, where the C library's cabs takes a double _Complex (numerics_reg declares
- * cabs_ as well). NUMERICS_SUPPORT, defined before the header, adds the support entry points, the names
+ * takes a ComplexDouble, where the C library's cabs takes a double _Complex, numerics_wcstod 16-bit text
+ * (char16_t), where the C library's wcstod takes wchar_t text (numerics_reg declares cabs_ and wcstod_
+ * as well). C++ gets no overloads under the C library's names: they would make &std::wcstod ambiguous
+ * inside the C++ library's own headers. NUMERICS_SUPPORT, defined before the header, adds the support entry points, the names
  * with two leading underscores (__math1err, __LDcvt, __Strtold, __FLDA, __d_infinity ...; __sqrt, whose
  * name the C library uses for its own square root, as numerics___sqrt).
  *

@@ -10,7 +10,11 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <time.h>
-#include <wchar.h>
+/* Wide text is 16-bit units, char16_t: built into C++, from <uchar.h> in C, so u"..." literals pass as
+   they are. */
+#ifndef __cplusplus
+#include <uchar.h>
+#endif
 
 #if defined(NUMERICS_REG) && defined(__i386__)
 #define NUMERICS_CLEVEL __attribute__((regparm(3)))

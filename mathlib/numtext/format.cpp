@@ -68,15 +68,15 @@ char *nm_fcvt(double x, int count, int *point, int *sign) {
   return buffer;
 }
 
-// The conversion buffer is aligned for wchar_t and holds the widened digits (at most 23 and a NUL).
-wchar_t *nm__wecvt(double x, int count, int *point, int *sign) {
+// The conversion buffer is aligned for 16-bit units and holds the widened digits (at most 23 and a NUL).
+char16_t *nm__wecvt(double x, int count, int *point, int *sign) {
   char *buffer = nm_ecvt(x, count, point, sign);
-  return _atouni(reinterpret_cast<wchar_t *>(buffer), buffer);
+  return _atouni(reinterpret_cast<char16_t *>(buffer), buffer);
 }
 
-wchar_t *nm__wfcvt(double x, int count, int *point, int *sign) {
+char16_t *nm__wfcvt(double x, int count, int *point, int *sign) {
   char *buffer = nm_fcvt(x, count, point, sign);
-  return _atouni(reinterpret_cast<wchar_t *>(buffer), buffer);
+  return _atouni(reinterpret_cast<char16_t *>(buffer), buffer);
 }
 
 // %g with `count` significant digits (40 at most), no trailing zeros, at least three exponent digits.
@@ -100,7 +100,8 @@ char *nm_gcvt(double x, int count, char *buffer) {
   return buffer;
 }
 
-wchar_t *nm__wgcvt(double x, int count, wchar_t *buffer) {
+// gcvt into the caller's buffer of 16-bit units (as many units as gcvt's buffer has bytes), widened in place.
+char16_t *nm__wgcvt(double x, int count, char16_t *buffer) {
   char *narrow = reinterpret_cast<char *>(buffer);
   nm_gcvt(x, count, narrow);
   return _atouni(buffer, narrow);

@@ -17,9 +17,9 @@
 //
 // Safety. Every character is read at most once or twice, never past the terminating NUL; the buffers
 // are fixed arrays on the stack; digit and exponent counts are kept in 64 bits and clamped, so no text,
-// however long, overflows them. A wide character above 255 belongs to no class.
+// however long, overflows them. Wide text is 16-bit units; a unit above 255 belongs to no class, whatever
+// its low byte.
 #include <ctype.h>
-#include <stdlib.h>
 
 #include <type_traits>
 
@@ -245,10 +245,9 @@ void StoreEnd(Char **end, const Char *position) {
   if (end) *end = const_cast<Char *>(position);
 }
 
-// The scanner over narrow or wide text; for wide text, Narrow turns the kept digits (n units and a zero)
-// into the narrow digit buffer.
-template <class Char, class Narrow>
-TextScanStatus ScanText(const Char *text, ExtendedReal *out, Char **end, Narrow narrow) {
+// The scanner over narrow or wide text.
+template <class Char>
+TextScanStatus ScanText(const Char *text, ExtendedReal *out, Char **end) {
   unsigned flags;
   const Char *s = ScanNumberPrefix(text, &flags);
   const bool negative = flags & kPrefixMinus;
@@ -280,8 +279,10 @@ TextScanStatus ScanText(const Char *text, ExtendedReal *out, Char **end, Narrow 
   StoreEnd(end, r.end);
   const int n = static_cast<int>(r.n);
   if constexpr (!std::is_same_v<Char, char>) {
+    // The kept digits and a zero unit become the narrow digit buffer through the runtime's narrowing;
+    // only digits (codes below 128) reach it, so every unit has its narrow form.
     kept[n] = 0;
-    narrow(digits, kept, n);
+    _unitoa(digits, kept, kDigitBuffer);
   }
   return Finish(digits, n, r.e, hex, negative, out);
 }
@@ -306,13 +307,6 @@ double ToDouble(TextScanStatus status, const ExtendedReal &x) {
   return FromBits(bits);
 }
 
-// Only digits (codes below 128) reach this; should the locale's conversion refuse them, they are
-// narrowed directly.
-void NarrowWide(char *digits, const wchar_t *kept, int n) {
-  if (wcstombs(digits, kept, kDigitBuffer) != static_cast<size_t>(n))
-    for (int i = 0; i <= n; ++i) digits[i] = static_cast<char>(kept[i]);
-}
-
 }  // namespace
 }  // namespace numerics::numtext
 
@@ -322,11 +316,11 @@ using namespace numerics::numtext;
 extern "C" {
 
 TextScanStatus nm___Strtold(const char *text, ExtendedReal *value, char **end) {
-  return ScanText(text, value, end, nullptr);
+  return ScanText(text, value, end);
 }
 
-TextScanStatus nm___wStrtold(const wchar_t *text, ExtendedReal *value, wchar_t **end) {
-  return ScanText(text, value, end, NarrowWide);
+TextScanStatus nm___wStrtold(const char16_t *text, ExtendedReal *value, char16_t **end) {
+  return ScanText(text, value, end);
 }
 
 double nm_strtod(const char *text, char **end) {
@@ -335,7 +329,7 @@ double nm_strtod(const char *text, char **end) {
   return ToDouble(status, x);
 }
 
-double nm_wcstod(const wchar_t *text, wchar_t **end) {
+double nm_wcstod(const char16_t *text, char16_t **end) {
   ExtendedReal x;
   const TextScanStatus status = nm___wStrtold(text, &x, end);
   return ToDouble(status, x);
@@ -343,7 +337,7 @@ double nm_wcstod(const wchar_t *text, wchar_t **end) {
 
 double nm_atof(const char *text) { return nm_strtod(text, nullptr); }
 
-double nm__wtof(const wchar_t *text) { return nm_wcstod(text, nullptr); }
+double nm__wtof(const char16_t *text) { return nm_wcstod(text, nullptr); }
 
 void nm___cnvs2d(const char *text, double *result) { *result = nm_strtod(text, nullptr); }
 

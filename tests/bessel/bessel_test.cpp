@@ -66,6 +66,14 @@ TEST_P(Bessel, ExactValuesAtZero) {
       {"jn", 7, kNegZero, kPosZero},
       {"jn", -2, kPosZero, kPosZero},
       {"jn", 3, 0x0000000000000001, kPosZero},  // upper half zero counts as zero
+      // J(-n, x) = (-1)^n J(n, x) gives a zero result its sign too: -0.0 for a negative odd order.
+      {"jn", -3, kPosZero, kNegZero},
+      {"jn", -3, kNegZero, kNegZero},           // as -J(3, -0.0) = -(+0.0)
+      {"jn", -1, 0x00000000FD58ADD7, kNegZero},  // 2.1e-314: counts as zero
+      {"jn", -1, kPosZero, kNegZero},
+      {"jn", INT_MIN + 1, kPosZero, kNegZero},
+      {"jn", -2, kNegZero, kPosZero},
+      {"jn", -4, 0x0000000000000001, kPosZero},
   });
 }
 
@@ -262,6 +270,7 @@ TEST_P(Bessel, TinyArgumentsOfJnGiveTheLeadingTerm) {
       {"jn", 12, 0x39B4484BFEEBC2A0, kPosZero},            // (12, 1e-30): underflows
       {"jn", INT_MAX, 0x3EE4F8B588E368F1, kPosZero},       // (INT_MAX, 1e-5): start index beyond INT_MAX
       {"jn", INT_MIN, 0x3EE4F8B588E368F1, kPosZero},
+      {"jn", -13, 0x39B4484BFEEBC2A0, kNegZero},           // (-13, 1e-30): underflows, -J(13, x)
   });
   // Over the whole tiny range: never a NaN or an infinity, always within a few units of the series.
   for (int n : {2, 3, 5, 10, 30, 100, 1000}) {
@@ -289,6 +298,9 @@ TEST_P(Bessel, InfinitiesAndNaNs) {
       {"j1", 0, kNegInf, kNegZero},
       {"jn", 5, kInf, kPosZero},
       {"jn", 4, kNegInf, kPosZero},
+      {"jn", -5, kInf, kNegZero},  // -J(5, inf)
+      {"jn", -5, kNegInf, kNegZero},
+      {"jn", -4, kInf, kPosZero},
       {"y0", 0, kInf, kPosZero},
       {"y1", 0, kInf, kPosZero},
       {"yn", 3, kInf, kPosZero},

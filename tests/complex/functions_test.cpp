@@ -92,6 +92,18 @@ TEST_P(ComplexFunctions, ExactValuesAndSignsOfZero) {
   }
 }
 
+// x counts as zero and y is a NaN with its sign bit set: the root is taken of (-y) x 0.5, a NaN with the
+// sign clear, so no domain error is reported (a negation folded into the constant, y x -0.5, would keep
+// the sign and report one).
+TEST_P(ComplexFunctions, SquareRootNegatesANegativeNaNBeforeScaling) {
+  const CD z{Double(0x6A6A6A), Double(0xFFFECBF6F9C5C5C5)};
+  CD r;
+  const Outcome o = Observe([&] { r = Complex("IF@CDSQRT", z); });
+  EXPECT_EQ(o.message, "");
+  EXPECT_TRUE(std::isnan(r.re) && !std::signbit(r.re)) << Show(r);
+  EXPECT_TRUE(std::isnan(r.im) && std::signbit(r.im)) << Show(r);
+}
+
 TEST_P(ComplexFunctions, ModulusScalesByTheLargerPart) {
   const struct {
     DBits z;
@@ -205,6 +217,36 @@ TEST_P(ComplexFunctions, LogOfAModulusWhoseSquaresLeaveTheRange) {
   const CD inside{1e150, 1e-150};
   const CD want = Formula("IF@CDLOG", inside);
   ExpectBits(Complex("IF@CDLOG", inside), DBits{Bits(want.re), Bits(want.im)});
+}
+
+// Where even the scaled modulus overflows (both parts finite, |z| above the largest double), the real
+// part is log a + log sqrt(1 + (b/a)^2) with a the larger magnitude: finite, no report, on both paths;
+// within a unit of the 64-bit reference. (1e308, 1.3e308) still has a modulus below the largest
+// double: the scaled modulus itself.
+TEST_P(ComplexFunctions, LogOfAModulusAboveTheLargestDouble) {
+  const struct {
+    DBits z;
+    uint64_t re;
+  } cases[] = {
+      {{0x7FEFFFFFFFFFFFFF, 0x7FEFFFFFFFFFFFFF}, 0x40863108C75A1936},  // 710.12928648366392
+      {{0xFFEFFFFFFFFFFFFF, 0x7FEFFFFFFFFFFFFF}, 0x40863108C75A1936},
+      {{0x7FEFFFFFFFFFFFFF, 0xFFE1CCF385EBC8A0}, 0x40862F570FCE40F3},  // (DBL_MAX, -1e308): 709.91751061568937
+      {{0x7FE0000000000000, 0xFFEFFFFFFFFFFFFF}, 0x40862F277EB876C4},  // (2^1023, -DBL_MAX): 709.8942846690411
+  };
+  for (const auto &c : cases) {
+    const CD z = ToComplex(c.z);
+    SCOPED_TRACE(Show(z));
+    CD got;
+    const Outcome o = Observe([&] { got = Complex("IF@CDLOG", z); });
+    EXPECT_EQ(o.message, "");
+    EXPECT_EQ(o.error, 0);
+    EXPECT_EQ(Hex(Bits(got.re)), Hex(c.re));
+    const long double want = logl(hypotl(z.re, z.im));
+    EXPECT_LE(fabsl(got.re - want), 0x1p-43L) << "more than a unit from " << static_cast<double>(want);
+    EXPECT_EQ(Hex(Bits(got.im)), Hex(Bits(Atan2(z.im, z.re))));
+  }
+  const CD below{1e308, 1.3e308};
+  ExpectBits(Complex("IF@CDLOG", below), DBits{Bits(Worker("IF@DLOG", Abs(below))), Bits(Atan2(below.im, below.re))});
 }
 
 // Random arguments with parts in +-range, for the accuracy checks.

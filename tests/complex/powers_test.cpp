@@ -325,6 +325,34 @@ TEST_P(ComplexPower, BasesWhoseSquaresLeaveTheRange) {
   }
 }
 
+// A base whose modulus is above the largest double, both parts finite: the logarithm of its modulus stays
+// finite, so z^0 is (1, 0) and z^0.5 a finite root, with no report, through IF@C16Pow and IF@C32Pow.
+TEST_P(ComplexPower, BasesWhoseModulusIsAboveTheLargestDouble) {
+  const struct {
+    DBits a, b;
+    DBits x87, soft;
+  } cases[] = {
+      {{0x7FEFFFFFFFFFFFFF, 0x7FEFFFFFFFFFFFFF}, {0, 0}, {0x3FF0000000000000, 0}, {0x3FF0000000000000, 0}},
+      {{0x7FEFFFFFFFFFFFFF, 0x7FEFFFFFFFFFFFFF}, {0x3FE0000000000000, 0},  // ^0.5: 1.5945e154 e^(i pi/8)
+       {0x5FF19435CAFFA97A, 0x5FDD203138F6C756}, {0x5FF19435CAFFA9F8, 0x5FDD203138F6C828}},
+  };
+  for (const char *name : {"IF@C16Pow", "IF@C32Pow"}) {
+    auto pow = lib().Fn<CDBinary>(name);
+    for (const auto &c : cases) {
+      const CD a = ToComplex(c.a), b = ToComplex(c.b);
+      SCOPED_TRACE(std::string(name) + " " + Show(a) + "^" + Show(b));
+      CD r;
+      const Outcome o = Observe([&] { r = Call(pow, a, b); });
+      EXPECT_EQ(o.message, "");
+      EXPECT_EQ(o.error, 0);
+      ExpectBits(r, path() == Path::X87 ? c.x87 : c.soft);
+      const std::complex<long double> want =
+          std::exp(std::complex<long double>(b.re, b.im) * std::log(std::complex<long double>(a.re, a.im)));
+      EXPECT_LE(std::abs(std::complex<long double>(r.re, r.im) - want) / std::abs(want), 1e-13L);
+    }
+  }
+}
+
 TEST_P(ComplexPower, AgreesWithLongDouble) {
   auto pow16 = lib().Fn<CDBinary>("IF@C16Pow");
   auto pow8 = lib().Fn<CFBinary>("IF@C8Pow");

@@ -1,7 +1,8 @@
 /* A client linked with the system libm ahead of this library (-lm first on its link line) that reaches
    this library through numerics.h all the same: its handler is called with the failing function's name
    and kind, and the library's substitute results come back bit for bit (libm would return a NaN for
-   sqrt(-1) and acos(2) and call no handler at all). Built as C and, through link_order_client.cpp, as
+   sqrt(-1) and acos(2) and call no handler at all); numerics_cabs and numerics_wcstod on 16-bit text
+   reach it too. Built as C and, through link_order_client.cpp, as
    C++, where std::sqrt and std::log of <cmath> reach the library too. Exits non-zero on a mismatch. */
 #include <math.h>
 #include <stdint.h>
@@ -53,6 +54,7 @@ int main(void) {
   CHECK(NUMERICS_C(strtod)("0.5", NULL), NULL, 0, 0x3FE0000000000000ull);
   ComplexDouble z = {three, four};
   CHECK(numerics_cabs(z), NULL, 0, 0x4014000000000000ull);
+  CHECK(numerics_wcstod(u"0.25", NULL), NULL, 0, 0x3FD0000000000000ull);
 #if defined(__cplusplus) && !defined(NUMERICS_REG)
   CHECK(std::sqrt(minus_one), "sqrt", DOMAIN, 0x0000000000000000ull);
   CHECK(std::log(zero), "log", SING, 0xFFF0000000000000ull);

@@ -26,6 +26,14 @@ check "conversion control record" 'text: "1.234568e+04"' "$calc" __LDcvt 12345.6
 check "printf conversion" 'text: "-1.235e+03"' "$calc" _EFG_Format -1234.5 %.3e
 check "long double argument" "argument pointer advanced by 12 bytes" "$calc" _EFG_Format 1e4000L %Le
 check "end position" "end at offset 10" "$calc" strtod "  -0x1.8p1"
+check "wide text" "result: -3  [0xC008000000000000]" "$calc" --build reg wcstod "  -0x1.8p1"
+check "wide end position in units" "end at offset 2" "$calc" wcstod '25\u01335'
+check "wide escape, digit low byte" "result: 1  [0x3FF0000000000000]" "$calc" wcstod '1\u0131'
+check "wide backslash" "end at offset 0" "$calc" wcstod '\\1'
+check "wide result" 'result: u"-0.5"' "$calc" --build reg _wgcvt -0.5 3
+check "wide digits" 'result: u"15000"' "$calc" _wecvt 1.5 5
+status "malformed wide escape" 2 "$calc" wcstod '1\u01'
+status "backslash without escape" 2 "$calc" wcstod '1\x'
 status "malformed conversion" 2 "$calc" _EFG_Format 1 %q
 status "malformed conversion control" 2 "$calc" __LDcvt 1 6,1,1
 status "help" 0 "$calc" --help

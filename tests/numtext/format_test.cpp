@@ -15,16 +15,10 @@ namespace numerics_test {
 namespace {
 
 using CvtFn = char *(double, int, int *, int *);
-using WCvtFn = wchar_t *(double, int, int *, int *);
+using WCvtFn = char16_t *(double, int, int *, int *);
 using GcvtFn = char *(double, int, char *);
-using WGcvtFn = wchar_t *(double, int, wchar_t *);
+using WGcvtFn = char16_t *(double, int, char16_t *);
 using EfgFn = char *(char *, PrintArgPointer *, PrintSpec *);
-
-std::string Narrow(const wchar_t *w) {
-  std::string s;
-  for (; *w; ++w) s += static_cast<char>(*w);
-  return s;
-}
 
 // One _EFG_Format call: the conversion letter, flags ("#", "+", " "), precision (-1: none), the value as
 // a double or, with `extended`, as an 80-bit long double; gives the text the sign slot, the buffer and the
@@ -283,7 +277,7 @@ void RunCvt(const Library &lib, std::initializer_list<const char *> names, const
   for (const CvtCase &c : cases) {
     SCOPED_TRACE(std::string(wide) + " " + c.digits);
     int point = 99, sign = 99;
-    EXPECT_EQ(Narrow(wcvt(c.value, c.count, &point, &sign)), c.digits);
+    EXPECT_EQ(std::u16string(wcvt(c.value, c.count, &point, &sign)), Widen(c.digits));
     EXPECT_EQ(point, c.point);
     EXPECT_EQ(sign, c.sign);
   }
@@ -338,9 +332,9 @@ TEST_P(DigitStrings, Gcvt) {
   }
   auto wgcvt = lib().Fn<WGcvtFn>("_wgcvt");
   for (const auto &c : cases) {
-    wchar_t buffer[64];
+    char16_t buffer[64];
     EXPECT_EQ(wgcvt(c.value, c.count, buffer), buffer);
-    EXPECT_EQ(Narrow(buffer), c.text);
+    EXPECT_EQ(std::u16string(buffer), Widen(c.text));
   }
   // 40 significant digits at most, the first 17 those of the double.
   char buffer[64];
@@ -367,6 +361,40 @@ TEST_P(DigitStrings, GcvtStaysInsideItsBuffer) {
   EXPECT_EQ(std::strlen(buffer), 301u);  // 40 significant digits, then the counted zeros written out
   EXPECT_EQ(std::string(buffer).substr(0, 17), "10000000000000000");
   EXPECT_EQ(std::string(buffer).substr(40), std::string(261, '0'));
+}
+
+// The wide digit forms on random doubles and counts: unit by unit the narrow texts, with the same point
+// position and sign; _wgcvt writes within as many units as gcvt's buffer has bytes (heap blocks of
+// exactly that size), the conversion buffer holds the widened digits at its start.
+TEST_P(DigitStrings, WideFormsAreTheNarrowTextsInUnits) {
+  auto ecvt = lib().Fn<CvtFn>("ecvt");
+  auto fcvt = lib().Fn<CvtFn>("fcvt");
+  auto gcvt = lib().Fn<GcvtFn>("gcvt");
+  auto wecvt = lib().Fn<WCvtFn>("_wecvt");
+  auto wfcvt = lib().Fn<WCvtFn>("_wfcvt");
+  auto wgcvt = lib().Fn<WGcvtFn>("_wgcvt");
+  const Function<char *()> buffer_of_thread(lib().RuntimeSymbol("__CVTBuffer"), false);
+  std::mt19937_64 random(2718);
+  for (int i = 0; i < 20000; ++i) {
+    const double x = Double(random());
+    const int count = static_cast<int>(random() % 48) - 4;
+    SCOPED_TRACE(testing::Message() << Hex(Bits(x)) << " with " << count);
+    for (const auto &[narrow, wide] : {std::pair{ecvt, wecvt}, std::pair{fcvt, wfcvt}}) {
+      int point = 0, sign = 0, wpoint = 1, wsign = 1;
+      const std::string digits = narrow(x, count, &point, &sign);
+      const char16_t *units = wide(x, count, &wpoint, &wsign);
+      ASSERT_EQ(reinterpret_cast<const void *>(units), reinterpret_cast<const void *>(buffer_of_thread()));
+      ASSERT_EQ(std::u16string(units), Widen(digits));
+      ASSERT_EQ(wpoint, point);
+      ASSERT_EQ(wsign, sign);
+    }
+    const size_t size = static_cast<size_t>(std::max(std::min(count, 310), 0) + 10);
+    std::vector<char> text(size);
+    std::vector<char16_t> units(size);
+    gcvt(x, count, text.data());
+    ASSERT_EQ(wgcvt(x, count, units.data()), units.data());
+    ASSERT_EQ(std::u16string(units.data()), Widen(text.data()));
+  }
 }
 
 // ecvt, fcvt and gcvt against the C library's %e, %f and %G on the exactly scaled values.

@@ -15,6 +15,13 @@ inline ExtendedReal X(long double v) {
   return x;
 }
 
+// Text widened byte by byte into 16-bit units, as the wide entries take it and the wide digit forms give it.
+inline std::u16string Widen(const std::string &s) {
+  std::u16string w;
+  for (unsigned char c : s) w += static_cast<char16_t>(c);
+  return w;
+}
+
 inline std::string Zeros(int n) { return std::string(n > 0 ? static_cast<size_t>(n) : 0, '0'); }
 
 // The text that a buffer and its four counts stand for.

@@ -15,18 +15,12 @@ namespace numerics_test {
 namespace {
 
 using StrtodFn = double(const char *, char **);
-using WcstodFn = double(const wchar_t *, wchar_t **);
-using WStrtoldFn = TextScanStatus(const wchar_t *, ExtendedReal *, wchar_t **);
-
-std::wstring Wide(const std::string &s) {
-  std::wstring w;
-  for (unsigned char c : s) w += static_cast<wchar_t>(c);
-  return w;
-}
+using WcstodFn = double(const char16_t *, char16_t **);
+using WStrtoldFn = TextScanStatus(const char16_t *, ExtendedReal *, char16_t **);
 
 // A heap copy of exactly the text and its NUL, so that the asan configuration sees a read past the end.
 std::vector<char> Exact(const std::string &s) { return std::vector<char>(s.c_str(), s.c_str() + s.size() + 1); }
-std::vector<wchar_t> Exact(const std::wstring &s) { return std::vector<wchar_t>(s.c_str(), s.c_str() + s.size() + 1); }
+std::vector<char16_t> Exact(const std::u16string &s) { return std::vector<char16_t>(s.c_str(), s.c_str() + s.size() + 1); }
 
 class Strtold : public BuildTest {};
 
@@ -101,12 +95,12 @@ TEST_P(Strtold, Cases) {
   for (const ScanCase &c : cases) {
     SCOPED_TRACE(c.text);
     const std::vector<char> text = Exact(c.text);
-    const std::vector<wchar_t> wide = Exact(Wide(c.text));
+    const std::vector<char16_t> wide = Exact(Widen(c.text));
     ExtendedReal x, w;
     std::memset(&x, 0x55, sizeof x);
     std::memset(&w, 0x55, sizeof w);
     char *end = nullptr;
-    wchar_t *wend = nullptr;
+    char16_t *wend = nullptr;
     EXPECT_EQ(strtold(text.data(), &x, &end), c.status);
     EXPECT_EQ(wstrtold(wide.data(), &w, &wend), c.status);
     EXPECT_EQ(end - text.data(), c.end);
@@ -181,9 +175,9 @@ TEST_P(Strtod, Cases) {
   for (const StrtodCase &c : cases) {
     SCOPED_TRACE(c.text);
     const std::vector<char> text = Exact(c.text);
-    const std::vector<wchar_t> wide = Exact(Wide(c.text));
+    const std::vector<char16_t> wide = Exact(Widen(c.text));
     char *end = nullptr;
-    wchar_t *wend = nullptr;
+    char16_t *wend = nullptr;
     errno = 0;
     EXPECT_EQ(Hex(Bits(strtod(text.data(), &end))), Hex(c.bits));
     EXPECT_EQ(errno, c.error);
@@ -197,13 +191,13 @@ TEST_P(Strtod, Cases) {
 
 TEST_P(Strtod, ShorthandsAndConverterAddress) {
   auto atof = lib().Fn<double(const char *)>("atof");
-  auto wtof = lib().Fn<double(const wchar_t *)>("_wtof");
-  auto watof = lib().Fn<double(const wchar_t *)>("_watof");
+  auto wtof = lib().Fn<double(const char16_t *)>("_wtof");
+  auto watof = lib().Fn<double(const char16_t *)>("_watof");
   auto cnvs2d = lib().Fn<void(const char *, double *)>("__cnvs2d");
   auto get = lib().Fn<TextToDoubleConverter()>("__get__cnvs2d");
   EXPECT_EQ(atof(" 1.25x"), 1.25);
-  EXPECT_EQ(wtof(L"-0x1p-2"), -0.25);
-  EXPECT_EQ(watof(L"7e1"), 70.0);
+  EXPECT_EQ(wtof(u"-0x1p-2"), -0.25);
+  EXPECT_EQ(watof(u"7e1"), 70.0);
   double d = 0;
   errno = 0;
   cnvs2d("1e999", &d);
@@ -216,26 +210,78 @@ TEST_P(Strtod, ShorthandsAndConverterAddress) {
   EXPECT_EQ(d, 3.5);
 }
 
-// A wide character above 255 belongs to no class, whatever its low byte.
-TEST_P(Strtod, WideCharactersAbove255) {
+// A 16-bit unit above 255 belongs to no class, whatever its low byte: it ends the number, or the form,
+// where it stands.
+TEST_P(Strtod, WideUnitsAbove255) {
   auto wcstod = lib().Fn<WcstodFn>("wcstod");
+  auto wstrtold = lib().Fn<WStrtoldFn>("__wStrtold");
   const struct {
-    const wchar_t *text;
-    double value;
+    const char16_t *text;
+    TextScanStatus status;
+    uint64_t bits;
     int end;
   } cases[] = {
-      {L"1\x0131", 1.0, 1},       // low byte "1"
-      {L"\x0120 5", 0.0, 0},      // low byte blank
-      {L"2\x0165", 2.0, 1},       // low byte "e"
-      {L"0x1\x0146", 1.0, 3},     // low byte "F"
-      {L"3.\x012E" L"5", 3.0, 2}, // low byte "."
-      {L"\x0149nf", 0.0, 0},      // low byte "I"
-      {L"\xFF10", 0.0, 0},        // a fullwidth digit
+      {u"1\u0131", SCAN_FINITE, 0x3FF0000000000000, 1},            // low byte "1"
+      {u"\u0120 5", SCAN_ZERO, 0, 0},                               // low byte blank
+      {u"\u0109" u"5", SCAN_ZERO, 0, 0},                            // low byte tab
+      {u"2\u0165", SCAN_FINITE, 0x4000000000000000, 1},             // low byte "e"
+      {u"1e\u0131", SCAN_FINITE, 0x3FF0000000000000, 1},            // an exponent digit's low byte
+      {u"0x1\u0146", SCAN_FINITE, 0x3FF0000000000000, 3},           // low byte "F"
+      {u"0x\u0131", SCAN_ZERO, 0, 1},                               // after the prefix
+      {u"3.\u012E" u"5", SCAN_FINITE, 0x4008000000000000, 2},       // low byte "."
+      {u"\u0149nf", SCAN_ZERO, 0, 0},                               // low byte "I"
+      {u"-\u0131", SCAN_ZERO | SCAN_NEGATIVE, 0x8000000000000000, 0},
+      {u"nan(\u0131)", SCAN_NAN, 0x7FF8000000000000, 3},            // not a letter or digit of the form
+      {u"7\u0100" u"8", SCAN_FINITE, 0x401C000000000000, 1},        // low byte NUL: ends the number, not the text
+      {u"\uFF10", SCAN_ZERO, 0, 0},                                 // a fullwidth digit
   };
   for (const auto &c : cases) {
-    wchar_t *end = nullptr;
-    EXPECT_EQ(wcstod(c.text, &end), c.value);
+    SCOPED_TRACE(testing::Message() << "case ending at " << c.end << ", bits " << Hex(c.bits));
+    char16_t *end = nullptr;
+    ExtendedReal x;
+    EXPECT_EQ(wstrtold(c.text, &x, &end), c.status);
     EXPECT_EQ(end - c.text, c.end);
+    end = nullptr;
+    EXPECT_EQ(Hex(Bits(wcstod(c.text, &end))), Hex(c.bits));
+    EXPECT_EQ(end - c.text, c.end);
+  }
+}
+
+// Random texts over the characters that make numbers, blanks and classless bytes: the wide scanner and
+// wcstod give exactly what the narrow ones give (status, all ten bytes, end offset in units, double bits,
+// errno), a byte above 0x7F standing for a unit above 255 with the same low seven bits.
+TEST_P(Strtod, WideAgreesWithNarrowOnRandomText) {
+  auto strtold = lib().Fn<StrtoldFn>("__Strtold");
+  auto wstrtold = lib().Fn<WStrtoldFn>("__wStrtold");
+  auto strtod = lib().Fn<StrtodFn>("strtod");
+  auto wcstod = lib().Fn<WcstodFn>("wcstod");
+  const std::string alphabet = std::string("0123456789012345678900000.....eEpPxX+-+-  \t") + "infatyINFATY()_abcdf" +
+                               "\xB0\xB1\xB9\xA0\x89\xAE\xE5\xC6";
+  std::mt19937_64 random(1614);
+  for (int i = 0; i < 100000; ++i) {
+    std::string text;
+    if (random() % 4 == 0) text = "0x";
+    for (int n = static_cast<int>(random() % 24); n > 0; --n) text += alphabet[random() % alphabet.size()];
+    std::u16string wide;
+    for (unsigned char c : text) wide += static_cast<char16_t>(c < 0x80 ? c : 0x100 | (c & 0x7F));
+    const std::vector<char> narrow_text = Exact(text);
+    const std::vector<char16_t> wide_text = Exact(wide);
+    SCOPED_TRACE(text);
+    ExtendedReal x, w;
+    std::memset(&x, 0x55, sizeof x);
+    std::memset(&w, 0xAA, sizeof w);
+    char *end = nullptr;
+    char16_t *wend = nullptr;
+    ASSERT_EQ(wstrtold(wide_text.data(), &w, &wend), strtold(narrow_text.data(), &x, &end));
+    ASSERT_EQ(std::memcmp(&x, &w, sizeof x), 0);
+    ASSERT_EQ(wend - wide_text.data(), end - narrow_text.data());
+    errno = 0;
+    const uint64_t narrow_bits = Bits(strtod(narrow_text.data(), &end));
+    const int narrow_errno = errno;
+    errno = 0;
+    ASSERT_EQ(Hex(Bits(wcstod(wide_text.data(), &wend))), Hex(narrow_bits));
+    ASSERT_EQ(errno, narrow_errno);
+    ASSERT_EQ(wend - wide_text.data(), end - narrow_text.data());
   }
 }
 
@@ -280,8 +326,8 @@ TEST_P(Strtod, HugeAndMalformedInput) {
     EXPECT_EQ(Hex(Bits(strtod(text.data(), &end))), Hex(c.bits));
     EXPECT_EQ(static_cast<size_t>(end - text.data()), c.end);
     EXPECT_EQ(errno, c.error);
-    const std::vector<wchar_t> wide = Exact(Wide(c.text));
-    wchar_t *wend = nullptr;
+    const std::vector<char16_t> wide = Exact(Widen(c.text));
+    char16_t *wend = nullptr;
     EXPECT_EQ(Hex(Bits(wcstod(wide.data(), &wend))), Hex(c.bits));
     EXPECT_EQ(static_cast<size_t>(wend - wide.data()), c.end);
   }

@@ -1,9 +1,14 @@
 // The runtime stand-in's services, reached through each build's library handle as the library binds them.
+#include <dlfcn.h>
+
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <cwchar>
+#include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "numerics_test.h"
 
@@ -99,11 +104,42 @@ TEST_P(Runtime, ZBuf2LDGivesTheExactValue) {
   }
 }
 
-TEST_P(Runtime, AtouniWidensInPlace) {
-  auto atouni = Fn<wchar_t *(wchar_t *, const char *)>("_atouni");
-  alignas(wchar_t) char buffer[64] = "1.5e\xE9";
-  wchar_t *w = atouni(reinterpret_cast<wchar_t *>(buffer), buffer);
-  EXPECT_EQ(std::wstring(w), std::wstring(L"1.5e\u00E9"));
+// _atouni widens into 16-bit units, in place from the end; _unitoa narrows them back, a byte per unit.
+TEST_P(Runtime, WideningAndNarrowingIn16BitUnits) {
+  auto atouni = Fn<char16_t *(char16_t *, const char *)>("_atouni");
+  alignas(char16_t) char buffer[64];
+  std::memset(buffer, 0x5A, sizeof buffer);
+  std::memcpy(buffer, "1.5e\xE9\xFF", 7);
+  char16_t *w = atouni(reinterpret_cast<char16_t *>(buffer), buffer);
+  EXPECT_EQ(reinterpret_cast<char *>(w), buffer);
+  EXPECT_EQ(std::u16string(w), std::u16string(u"1.5e\u00E9\u00FF"));
+  EXPECT_EQ(static_cast<unsigned char>(buffer[14]), 0x5A) << "seven units written, the zero included";
+  char16_t apart[8];
+  EXPECT_EQ(atouni(apart, ""), apart);
+  EXPECT_EQ(apart[0], 0);
+
+  auto unitoa = Fn<size_t(char *, const char16_t *, size_t)>("_unitoa");
+  const struct {
+    const char16_t *units;
+    size_t size;
+    size_t result;
+    const char *bytes;  // what lands in the first min(size, its length + 1) bytes
+    size_t written;
+  } cases[] = {
+      {u"1234567890123456789", 32, 19, "1234567890123456789", 20},
+      {u"", 32, 0, "", 1},
+      {u"\u00E9x", 32, 2, "\xE9x", 3},
+      {u"12345", 3, 3, "123", 3},                   // the zero did not fit
+      {u"12\u01315", 32, static_cast<size_t>(-1), "12", 2},  // no narrow form above 255
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.bytes);
+    char out[40];
+    std::memset(out, 0x5A, sizeof out);
+    EXPECT_EQ(unitoa(out, c.units, c.size), c.result);
+    EXPECT_EQ(std::memcmp(out, c.bytes, c.written), 0);
+    EXPECT_EQ(static_cast<unsigned char>(out[c.written]), 0x5A);
+  }
 }
 
 TEST_P(Runtime, ClassTableAndHugeValue) {
@@ -146,12 +182,40 @@ TEST_P(Runtime, ConversionBufferIsPerThread) {
   char *theirs = nullptr;
   std::thread([&] { theirs = cvt(); }).join();
   EXPECT_NE(mine, theirs);
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(mine) % alignof(wchar_t), 0u);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(mine) % alignof(char16_t), 0u);
   EXPECT_EQ(cvt(), mine);
 }
 
 TEST_P(Runtime, StandardErrorStream) {
   EXPECT_EQ(Fn<FILE *(int)>("__get_std_stream")(2), stderr);
+}
+
+// A runtime stand-in that defined a function of the C library (wcstombs, say) would take it over in
+// every process that loads it: none of the functions it defines is one the C library has.
+TEST_P(Runtime, DefinesNoFunctionOfTheCLibrary) {
+  Dl_info info{};
+  ASSERT_NE(dladdr(lib().RuntimeSymbol("__CVTBuffer"), &info), 0);
+  void *libc = dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  ASSERT_NE(libc, nullptr);
+  ASSERT_NE(dlsym(libc, "wcstombs"), nullptr) << "the lookup finds the C library's functions";
+  FILE *p = popen((std::string("nm -D --defined-only ") + info.dli_fname).c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char line[512];
+  int functions = 0;
+  std::vector<std::string> taken;
+  while (fgets(line, sizeof line, p)) {
+    char type = 0;
+    char name[400];
+    if (std::sscanf(line, "%*s %c %399s", &type, name) != 2 || (type != 'T' && type != 'W')) continue;
+    std::string n(name);
+    n = n.substr(0, n.find('@'));
+    ++functions;
+    if (dlsym(libc, n.c_str())) taken.push_back(n);
+  }
+  pclose(p);
+  dlclose(libc);
+  EXPECT_GT(functions, 10) << "the runtime's functions were read";
+  EXPECT_TRUE(taken.empty()) << testing::PrintToString(taken);
 }
 
 NUMERICS_INSTANTIATE_BUILDS(Runtime);

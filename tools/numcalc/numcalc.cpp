@@ -7,12 +7,12 @@
 // how to read its argument and print what it holds afterwards, each result type how to print itself.
 // Output: the result as a value and as its bit pattern, every output argument, errno, and the runtime's
 // raiser flags; the library's own message line appears on standard error.
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 #include <limits.h>
 #include <string>
 #include <tuple>
@@ -43,6 +43,33 @@ std::string Hex(unsigned long long v, int digits) {
 }
 
 // ---- reading arguments -----------------------------------------------------------------------------
+
+// Wide text: the argument's bytes widened one by one into 16-bit units, with \uXXXX (four hexadecimal
+// digits) for any unit, such as one above 255, and \\ for a backslash.
+std::u16string ReadWide(const char *text) {
+  std::u16string w;
+  for (const char *p = text; *p; ++p) {
+    if (*p != '\\') {
+      w += static_cast<char16_t>(static_cast<unsigned char>(*p));
+    } else if (p[1] == '\\') {
+      w += u'\\';
+      ++p;
+    } else {
+      unsigned v = 0;
+      bool ok = p[1] == 'u';
+      for (int k = 2; ok && k < 6; ++k) {  // stops at the first non-digit, so never reads past the NUL
+        const char c = p[k];
+        const int d = c >= '0' && c <= '9' ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : -1;
+        ok = d >= 0;
+        v = 16 * v + static_cast<unsigned>(d);
+      }
+      if (!ok) Fail(std::string("in wide text a backslash begins \\uXXXX or \\\\: '") + text + "'");
+      w += static_cast<char16_t>(v);
+      p += 5;
+    }
+  }
+  return w;
+}
 
 long long ReadInteger(const char *text, long long lo, long long hi) {
   errno = 0;
@@ -173,21 +200,25 @@ std::string Show(const MathExceptionRecord &r) {
 }
 std::string Show(const char *s) { return s ? "\"" + std::string(s) + "\"" : "(null)"; }
 std::string Show(char *s) { return Show(static_cast<const char *>(s)); }
-std::string Show(const wchar_t *s) {
+// Wide text (16-bit units) as u"...": printable ASCII as it is, a backslash as \\, every other unit as
+// \uXXXX, the form ReadWide reads back.
+std::string Show(const char16_t *s) {
   if (!s) return "(null)";
-  std::string out = "L\"";
+  std::string out = "u\"";
   for (; *s; ++s) {
-    if (*s >= 0x20 && *s < 0x7F) {
+    if (*s == '\\') {
+      out += "\\\\";
+    } else if (*s >= 0x20 && *s < 0x7F) {
       out += static_cast<char>(*s);
     } else {
-      char u[16];
-      std::snprintf(u, sizeof u, "\\x%X", static_cast<unsigned>(*s));
+      char u[8];
+      std::snprintf(u, sizeof u, "\\u%04X", static_cast<unsigned>(*s));
       out += u;
     }
   }
   return out + "\"";
 }
-std::string Show(wchar_t *s) { return Show(static_cast<const wchar_t *>(s)); }
+std::string Show(char16_t *s) { return Show(static_cast<const char16_t *>(s)); }
 // A returned pointer to a value shows the value (the complex intrinsics return their result area).
 template <class T>
 std::string Show(T *p) {
@@ -250,11 +281,11 @@ template <> struct Param<const char *> : Value<const char *> {
   const char *Pass() { return text.c_str(); }
 };
 
-template <> struct Param<const wchar_t *> {
+template <> struct Param<const char16_t *> {
   static constexpr Role role = Role::In;
-  std::wstring text;
-  void Read(const char *t) { text.assign(t, t + std::strlen(t)); }
-  const wchar_t *Pass() { return text.c_str(); }
+  std::u16string text;
+  void Read(const char *t) { text = ReadWide(t); }
+  const char16_t *Pass() { return text.c_str(); }
   std::string After() const { return ""; }
 };
 
@@ -292,7 +323,14 @@ struct Buffer {
   std::string After() const { return Show(buf); }
 };
 template <> struct Param<char *> : Buffer<char> {};
-template <> struct Param<wchar_t *> : Buffer<wchar_t> {};
+template <> struct Param<char16_t *> : Buffer<char16_t> {
+  void Read(const char *t) {
+    const std::u16string w = ReadWide(t);
+    const size_t n = std::min(w.size(), sizeof buf / sizeof buf[0] - 1);
+    std::copy(w.begin(), w.begin() + static_cast<ptrdiff_t>(n), buf);
+    buf[n] = 0;
+  }
+};
 
 // End positions: printed as an offset into the text argument before them.
 template <class Char>
@@ -308,7 +346,7 @@ struct EndPointer {
   }
 };
 template <> struct Param<char **> : EndPointer<char> {};
-template <> struct Param<wchar_t **> : EndPointer<wchar_t> {};
+template <> struct Param<char16_t **> : EndPointer<char16_t> {};
 
 int PrintingHandler(MathExceptionRecord *r, int answer) {
   std::printf("handler: %s -> %d\n", Show(*r).c_str(), answer);
@@ -511,20 +549,20 @@ struct Thunk<R(A...)> {
   template <class Tuple>
   static void LinkEndPointers(Tuple &params) {
     const char *text = nullptr;
-    const wchar_t *wide = nullptr;
+    const char16_t *wide = nullptr;
     const char *buffer = nullptr;                  // the latest output buffer (before a PrintSpec)
     const char **record = nullptr;                 // a ConversionControl's buffer link (the buffer follows it)
     auto link = [&](auto &p) {
       using P = std::remove_reference_t<decltype(p)>;
       if constexpr (std::is_same_v<P, Param<const char *>>) text = p.Pass();
-      else if constexpr (std::is_same_v<P, Param<const wchar_t *>>) wide = p.Pass();
+      else if constexpr (std::is_same_v<P, Param<const char16_t *>>) wide = p.Pass();
       else if constexpr (std::is_same_v<P, Param<char **>>) p.base = text;
       else if constexpr (std::is_same_v<P, Param<ConversionControl *>>) record = &p.buffer;
       else if constexpr (std::is_same_v<P, Param<char *>>) {
         if (record) *record = p.Pass();
         buffer = p.Pass();
       } else if constexpr (std::is_same_v<P, Param<PrintSpec *>>) p.buffer = buffer;
-      else if constexpr (std::is_same_v<P, Param<wchar_t **>>) p.base = wide;
+      else if constexpr (std::is_same_v<P, Param<char16_t **>>) p.base = wide;
     };
     std::apply([&](auto &...p) { (link(p), ...); }, params);
   }
