@@ -2,8 +2,8 @@
    this library through numerics.h all the same: its handler is called with the failing function's name
    and kind, and the library's substitute results come back bit for bit (libm would return a NaN for
    sqrt(-1) and acos(2) and call no handler at all); numerics_cabs and numerics_wcstod on 16-bit text
-   reach it too. Built as C and, through link_order_client.cpp, as
-   C++, where std::sqrt and std::log of <cmath> reach the library too. Exits non-zero on a mismatch. */
+   reach it too. Built as C and, through link_order_client.cpp, as C++, where std::sqrt and std::log
+   of <cmath> reach the library as well. Exits non-zero on a mismatch. */
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
