@@ -7,9 +7,11 @@
  * takes a ComplexDouble, where the C library's cabs takes a double _Complex, numerics_wcstod 16-bit text
  * (char16_t), where the C library's wcstod takes wchar_t text (numerics_reg declares cabs_ and wcstod_
  * as well). C++ gets no overloads under the C library's names: they would make &std::wcstod ambiguous
- * inside the C++ library's own headers. NUMERICS_SUPPORT, defined before the header, adds the support entry points, the names
- * with two leading underscores (__math1err, __LDcvt, __Strtold, __FLDA, __d_infinity ...; __sqrt, whose
- * name the C library uses for its own square root, as numerics___sqrt).
+ * inside the C++ library's own headers.
+ *
+ * NUMERICS_SUPPORT, defined before the header, adds the support entry points, the names with two
+ * leading underscores (__math1err, __LDcvt, __Strtold, __FLDA, __d_infinity ...; __sqrt, whose name
+ * the C library uses for its own square root, as numerics___sqrt).
  *
  * In C++ the exports whose names the C library declares carry its exception specifier (noexcept),
  * so its declaration and this header's may come in either order.
@@ -23,6 +25,12 @@
  * renamed export is bound from its client name (numerics_cabs to cabs@NUMERICS_HEADER_1) rather than
  * given the asm label "cabs", so the C library's cabs and this one stay two symbols in one translation
  * unit. The other exports have names of their own and are plain references.
+ *
+ * Handlers. <math.h> declares sqrt and the other C library names "leaf": the call returns to the
+ * caller's translation unit only by returning. GCC relies on it, so where <math.h> is included, a handler
+ * installed with _set_matherr that is defined in the calling translation unit should keep the state it
+ * changes volatile (or live in another translation unit): a static written only by the handler may be
+ * taken as unchanged across the call.
  *
  * Fortran intrinsics have names with '@' (IF@DSIN), which are no C identifiers. Each is exported as
  * symbol "IF" with the version node after the '@'; NUMERICS_IF declares a C function IF_<node> and binds

@@ -14,13 +14,16 @@
 
 #include "numerics.h"
 
-static int calls;
-static char called_name[16];
-static int called_kind;
+/* The handler's record is volatile: <math.h> declares sqrt and the others "leaf" (they return to this
+   translation unit only by returning), so GCC may take a static that only the handler writes to be
+   unchanged across the call. */
+static volatile int calls;
+static const char *volatile called_name;
+static volatile int called_kind;
 
 static int record_call(MathExceptionRecord *record) {
   ++calls;
-  snprintf(called_name, sizeof called_name, "%s", record->name);
+  called_name = record->name;
   called_kind = record->type;
   return 1; /* dealt with: the library returns the substitute it put in retval */
 }
@@ -31,7 +34,8 @@ static void check(const char *call, double result, const char *name, int kind, u
   uint64_t got;
   memcpy(&got, &result, sizeof got);
   const int want_calls = name ? 1 : 0;
-  if (got != bits || calls != want_calls || (name && (strcmp(called_name, name) != 0 || called_kind != kind))) {
+  const int record_wrong = name && (strcmp(called_name, name) != 0 || called_kind != kind);
+  if (got != bits || calls != want_calls || record_wrong) {
     printf("FAIL %s: 0x%016llX, %d handler call(s) (%s, kind %d); want 0x%016llX, %d (%s, kind %d)\n", call,
            (unsigned long long)got, calls, calls ? called_name : "-", calls ? called_kind : 0,
            (unsigned long long)bits, want_calls, name ? name : "-", kind);
