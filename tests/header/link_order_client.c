@@ -22,7 +22,7 @@ static const char *volatile called_name;
 static volatile int called_kind;
 
 static int record_call(MathExceptionRecord *record) {
-  ++calls;
+  calls = calls + 1;
   called_name = record->name;
   called_kind = record->type;
   return 1; /* dealt with: the library returns the substitute it put in retval */
