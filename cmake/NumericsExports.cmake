@@ -4,6 +4,18 @@
 #   <out>/<build>/numerics_impl.h       the implementations' declarations (data rows carry their export name)
 #   <out>/include/numerics_exports.h    the client declarations of both builds
 #   <out>/export_table.inc              X-macro list for the calculator and the tests
+#   <out>/header_bound.inc              the names of the exports bound to NUMERICS_HEADER_1, for the tests
+#
+# c_library_names.tsv next to the list names the exports whose names the C library declares too, with
+# its type. Each of them is also exported, in both builds, as <symbol>@NUMERICS_HEADER_1, a version node
+# of its own that no other library defines, and the client header binds its declaration to that
+# (NUMERICS_BIND), so that a client reaches this library whatever the order of -lm and the library on
+# its link line. (A reference to the default version, sqrt@NUMERICS_1, is not enough: GNU ld resolves it
+# to an earlier library's sqrt when one defines that name, and writes an empty relocation.) The header
+# declares those exports with NUMERICS_NOTHROW (the C library's exception specifier in C++), and
+# one whose type differs as numerics_<name> in both builds (and under the build's own name where that is
+# free, cabs_ in numerics_reg). The names with two leading underscores are declared only under
+# NUMERICS_SUPPORT.
 #
 # List columns (tab separated): name, implementing function, family, signature, and a description (what
 # it does; its error reports) for the reference page.
@@ -83,9 +95,78 @@ macro(numerics_split_export_row row)
   numerics_export_name("${name}" "${family}" reg reg_name)
 endmacro()
 
+# Reads c_library_names.tsv: sets <prefix>_names to the names and <prefix>_type_<name> to each one's type.
+function(numerics_read_c_library_names tsv prefix)
+  file(STRINGS "${tsv}" lines ENCODING UTF-8)
+  set(names "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^#" OR line STREQUAL "" OR line MATCHES "^name\t")
+      continue()
+    endif()
+    if(NOT line MATCHES "^([^\t]+)\t([^\t]+)$")
+      message(FATAL_ERROR "${tsv}: expected name, C library type: ${line}")
+    endif()
+    list(APPEND names "${CMAKE_MATCH_1}")
+    set(${prefix}_type_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}" PARENT_SCOPE)
+  endforeach()
+  set(${prefix}_names "${names}" PARENT_SCOPE)
+endfunction()
+
+# One client declaration of export <name> (symbol <sym>, signature <sig>) into <out>. A name the C
+# library declares too (clib_names and clib_type_<name> from numerics_read_c_library_names, in the
+# caller's scope) gets the C library's exception specifier and is bound to <sym>@NUMERICS_HEADER_1;
+# where the C library's type differs it is declared as numerics_<name> (and under <sym> where that is
+# not the C library's name).
+function(numerics_client_declaration name sym family sig out)
+  if(NOT sig MATCHES "^([^(]+)\\((.*)\\)$")
+    set(${out} "extern const ${sig} ${sym};\n" PARENT_SCOPE)
+    return()
+  endif()
+  string(STRIP "${CMAKE_MATCH_1}" ret)
+  set(params "${CMAKE_MATCH_2}")
+  if(params STREQUAL "")
+    set(params "void")
+  endif()
+  set(prefix "")
+  if(family STREQUAL "clevel")
+    set(prefix "NUMERICS_CLEVEL ")
+  endif()
+  if(NOT name IN_LIST clib_names)
+    set(${out} "${prefix}${ret} ${sym}(${params});\n" PARENT_SCOPE)
+    return()
+  endif()
+  set(cnames "${sym}")
+  if(NOT sig STREQUAL clib_type_${name})
+    set(cnames "numerics_${name}")
+    if(NOT sym STREQUAL name)
+      list(APPEND cnames "${sym}")
+    endif()
+  endif()
+  set(text "")
+  foreach(cname IN LISTS cnames)
+    string(APPEND text
+      "${prefix}${ret} ${cname}(${params}) NUMERICS_NOTHROW; NUMERICS_BIND(${cname}, ${sym});\n")
+  endforeach()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
 function(numerics_generate_exports tsv out)
   numerics_read_export_list("${tsv}" rows)
+  get_filename_component(list_dir "${tsv}" DIRECTORY)
+  numerics_read_c_library_names("${list_dir}/c_library_names.tsv" clib)
+  set(listed "")
+  foreach(line IN LISTS rows)
+    if(line MATCHES "^([^#\t][^\t]*)\t[^\t]+\t[^\t]+\t[^\t(]+\\(")
+      list(APPEND listed "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  foreach(name IN LISTS clib_names)
+    if(NOT name IN_LIST listed)
+      message(FATAL_ERROR "c_library_names.tsv: ${name} is no function of ${tsv}")
+    endif()
+  endforeach()
   set(table "// Generated from mathlib/exports/exports.tsv; do not edit.\n")
+  set(bound "// Generated from mathlib/exports/c_library_names.tsv; do not edit.\n")
   set(client_common "")
   foreach(build stk reg)
     set(dir "${out}/${build}")
@@ -94,6 +175,7 @@ function(numerics_generate_exports tsv out)
     set(aliases "/* Generated from mathlib/exports/exports.tsv; do not edit. */\n")
     set(impl "// Generated from mathlib/exports/exports.tsv; do not edit.\n#pragma once\n#include \"numerics_types.h\"\n\n/* Implementations are protected (direct, non-interposable calls inside the library) and made local by\n   the version script; only the export names of the list reach the dynamic symbol table. */\n#define NUMERICS_IMPL __attribute__((visibility(\"protected\")))\n#define NUMERICS_DATA __attribute__((visibility(\"default\")))\n\n")
     set(client "")
+    set(support "")
     set(declared "")
     foreach(line IN LISTS rows)
       if(line MATCHES "^#")
@@ -120,20 +202,17 @@ function(numerics_generate_exports tsv out)
           endif()
         endif()
         string(APPEND aliases "\"${sym}\" = ${fn};\n")
+        if(name IN_LIST clib_names)
+          string(APPEND aliases "\"${sym}@NUMERICS_HEADER_1\" = ${fn};\n")
+          if(build STREQUAL "stk")
+            string(APPEND bound "\"${name}\",\n")
+          endif()
+        endif()
         if(name MATCHES "^IF@(.*)$")
           set(ver "${CMAKE_MATCH_1}")
           string(APPEND nodes "${ver} { };\n")
           if(build STREQUAL "stk")
             string(APPEND client_common "NUMERICS_IF(${ret}, IF_${ver}, ${ver}, (${params}));\n")
-          endif()
-        else()
-          list(APPEND plain "${sym}")
-          if(family STREQUAL "clevel" AND sig MATCHES "char16_t")
-            string(APPEND client "NUMERICS_WIDE(${ret}, ${sym}, (${params}));\n")
-          elseif(family STREQUAL "clevel")
-            string(APPEND client "NUMERICS_CLEVEL ${ret} ${sym}(${params});\n")
-          else()
-            string(APPEND client "${ret} ${sym}(${params});\n")
           endif()
         endif()
         if(build STREQUAL "stk")
@@ -142,18 +221,27 @@ function(numerics_generate_exports tsv out)
       else()
         # Data: the object is defined under its export name, so it has its true size in the dynamic table.
         string(APPEND impl "extern \"C\" NUMERICS_DATA const ${sig} ${fn} __asm__(\"${sym}\");\n")
-        list(APPEND plain "${sym}")
-        string(APPEND client "extern const ${sig} ${sym};\n")
         if(build STREQUAL "stk")
           string(APPEND table "NUMERICS_DATA(\"${name}\", \"${family}\", ${sig}, \"${sig}\")\n")
         endif()
       endif()
+      # Every other name is a plain symbol of NUMERICS_1, declared for clients (the support entry points,
+      # the names with two leading underscores, on request only).
+      if(NOT name MATCHES "^IF@")
+        list(APPEND plain "${sym}")
+        numerics_client_declaration("${name}" "${sym}" "${family}" "${sig}" decl)
+        if(name MATCHES "^__")
+          string(APPEND support "${decl}")
+        else()
+          string(APPEND client "${decl}")
+        endif()
+      endif()
     endforeach()
     list(JOIN plain ";\n    " plain_text)
-    numerics_write_if_changed("${dir}/numerics.map" "/* Generated from mathlib/exports/exports.tsv; do not edit. */\nNUMERICS_1 {\n  global:\n    ${plain_text};\n  local: *;\n};\n${nodes}")
+    numerics_write_if_changed("${dir}/numerics.map" "/* Generated from mathlib/exports/exports.tsv; do not edit. */\nNUMERICS_1 {\n  global:\n    ${plain_text};\n  local: *;\n};\n${nodes}NUMERICS_HEADER_1 { };\n")
     numerics_write_if_changed("${dir}/aliases.ld" "${aliases}")
     numerics_write_if_changed("${dir}/numerics_impl.h" "${impl}")
-    set(client_${build} "${client}")
+    set(client_${build} "${client}#if defined(NUMERICS_SUPPORT)\n${support}#endif\n")
   endforeach()
 
   numerics_write_if_changed("${out}/include/numerics_exports.h"
@@ -167,5 +255,6 @@ ${client_stk}#endif
 ${client_common}#endif
 ")
   numerics_write_if_changed("${out}/export_table.inc" "${table}")
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${tsv}")
+  numerics_write_if_changed("${out}/header_bound.inc" "${bound}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${tsv}" "${list_dir}/c_library_names.tsv")
 endfunction()

@@ -53,7 +53,7 @@ int main(void) {
   /* Wide text is 16-bit units (char16_t): u"..." literals pass as they are. */
   const char16_t *wide = u"2.5e3";
   char16_t *wide_end;
-  d = NUMERICS_C(wcstod)(wide, &wide_end);
+  d = numerics_wcstod(wide, &wide_end); /* the C library's wcstod takes wchar_t text */
   printf("wcstod(u\"2.5e3\") = %g, end after %d units\n", d, (int)(wide_end - wide));
   char16_t digits[16];
   NUMERICS_C(_wgcvt)(-0.5, 3, digits);

@@ -51,7 +51,7 @@ int main() {
   // Wide text is 16-bit units (char16_t): u"..." literals pass as they are.
   const char16_t *wide = u"2.5e3";
   char16_t *wide_end;
-  const double w = NUMERICS_C(wcstod)(wide, &wide_end);
+  const double w = numerics_wcstod(wide, &wide_end);  // the C library's wcstod takes wchar_t text
   std::printf("wcstod(u\"2.5e3\") = %g, end after %d units\n", w, static_cast<int>(wide_end - wide));
   char16_t units[16];
   NUMERICS_C(_wgcvt)(-0.5, 3, units);

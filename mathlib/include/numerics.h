@@ -1,5 +1,36 @@
 /* The numerics libraries' client header (C and C++): every export with its contract in the reference,
- * the types in numerics_types.h.
+ * the types in numerics_types.h. It goes with the C library's and the C++ library's headers in any order.
+ *
+ * Names. NUMERICS_C(sqrt) is the build's name of a C-level export: sqrt in numerics_stk, sqrt_ in
+ * numerics_reg (compiled with -DNUMERICS_REG). Where the C library declares an export's name with
+ * another type, the header declares the export as numerics_<name> in both builds instead: numerics_cabs
+ * takes a ComplexDouble, where the C library's cabs takes a double _Complex, numerics_wcstod 16-bit text
+ * (char16_t), where the C library's wcstod takes wchar_t text (numerics_reg declares cabs_ and wcstod_
+ * as well). C++ gets no overloads under the C library's names: they would make &std::wcstod ambiguous
+ * inside the C++ library's own headers.
+ *
+ * NUMERICS_SUPPORT, defined before the header, adds the support entry points, the names with two
+ * leading underscores (__math1err, __LDcvt, __Strtold, __FLDA, __d_infinity ...; __sqrt, whose name
+ * the C library uses for its own square root, as numerics___sqrt).
+ *
+ * In C++ the exports whose names the C library declares carry its exception specifier (noexcept),
+ * so its declaration and this header's may come in either order.
+ *
+ * Link order. The declarations of those same exports (sqrt, strtod, cabs ...: names the system libm and
+ * C library define as well) are bound with ".symver" to the library's version node NUMERICS_HEADER_1,
+ * which exports each of them a second time and which no other library defines, as the '@' names are
+ * bound to theirs. So a call through this header reaches this library whatever the order of -lm and
+ * the library on the link line, and whichever of them is loaded first. (The default version,
+ * sqrt@NUMERICS_1, would not do: GNU ld resolves a reference to it to an earlier library's sqrt.) A
+ * renamed export is bound from its client name (numerics_cabs to cabs@NUMERICS_HEADER_1) rather than
+ * given the asm label "cabs", so the C library's cabs and this one stay two symbols in one translation
+ * unit. The other exports have names of their own and are plain references.
+ *
+ * Handlers. <math.h> declares sqrt and the other C library names "leaf": the call returns to the
+ * caller's translation unit only by returning. GCC relies on it, so where <math.h> is included, a handler
+ * installed with _set_matherr that is defined in the calling translation unit should keep the state it
+ * changes volatile (or live in another translation unit): a static written only by the handler may be
+ * taken as unchanged across the call.
  *
  * Fortran intrinsics have names with '@' (IF@DSIN), which are no C identifiers. Each is exported as
  * symbol "IF" with the version node after the '@'; NUMERICS_IF declares a C function IF_<node> and binds
@@ -11,7 +42,7 @@
 
 /* The build's name of a C-level export and of a special value, so that one source serves both builds:
    NUMERICS_C(sqrt) is sqrt in numerics_stk and sqrt_ in numerics_reg; NUMERICS_VALUE(__d_infinity) is
-   __d_infinity or ___d_infinity. */
+   __d_infinity or ___d_infinity (a support name: NUMERICS_SUPPORT). */
 #if defined(NUMERICS_REG)
 #define NUMERICS_C(name) name##_
 #define NUMERICS_VALUE(name) _##name
@@ -20,18 +51,21 @@
 #define NUMERICS_VALUE(name) name
 #endif
 
+/* The C library's exception specifier (its headers' __THROW in C++). */
+#if defined(__cplusplus) && __cplusplus >= 201103L
+#define NUMERICS_NOTHROW noexcept(true)
+#elif defined(__cplusplus)
+#define NUMERICS_NOTHROW throw()
+#else
+#define NUMERICS_NOTHROW
+#endif
+
+/* References to cname in this translation unit become references to symbol@NUMERICS_HEADER_1. */
+#define NUMERICS_BIND(cname, symbol) __asm__(".symver " #cname ", " #symbol "@NUMERICS_HEADER_1")
+
 #define NUMERICS_IF(ret, cname, node, params) \
   ret cname params;                           \
   __asm__(".symver " #cname ", IF@" #node)
-
-/* The wide entries take 16-bit text (char16_t), so u"..." literals pass as they are. C++ declares them as
-   overloads bound to their export names, so that a C library function of the same name on wchar_t text
-   (wcstod) can be declared beside them. */
-#ifdef __cplusplus
-#define NUMERICS_WIDE(ret, name, params) extern "C++" NUMERICS_CLEVEL ret name params __asm__(#name)
-#else
-#define NUMERICS_WIDE(ret, name, params) NUMERICS_CLEVEL ret name params
-#endif
 
 #ifdef __cplusplus
 extern "C" {

@@ -25,13 +25,20 @@ std::vector<std::string> Lines(const std::string &command) {
 
 class Exports : public BuildTest {};
 
+// The exports whose names the C library defines too, exported once more in NUMERICS_HEADER_1 for the
+// client header to bind to.
+const std::set<std::string> kHeaderBound = {
+#include "header_bound.inc"
+};
+
 TEST_P(Exports, DynamicSymbolTableIsTheList) {
-  std::set<std::string> expected = {"NUMERICS_1"};
+  std::set<std::string> expected = {"NUMERICS_1", "NUMERICS_HEADER_1"};
   for (const ExportInfo &e : AllExports()) {
     const std::string name = SymbolName(GetParam(), e);
     const size_t at = name.find('@');
     expected.insert(at == std::string::npos ? name + "@@NUMERICS_1" : name);
     if (at != std::string::npos) expected.insert(name.substr(at + 1));  // the version node's own entry
+    if (kHeaderBound.count(e.name)) expected.insert(name + "@NUMERICS_HEADER_1");
   }
   std::set<std::string> actual;
   for (const std::string &line : Lines("nm -D --defined-only " + lib().path())) {
