@@ -4,6 +4,7 @@
 // reports, the tangent's poles and the single-precision forms.
 #include <cerrno>
 #include <cmath>
+#include <vector>
 
 #include "path_cases.h"
 
@@ -192,6 +193,67 @@ TEST_P(Trig, CosineIsEvenAndSineOdd) {
   for (double x = 0.0123; x < 100; x += 0.0917) {
     EXPECT_NEAR(sin(-x), -sin(x), tolerance) << x;
     EXPECT_NEAR(cos(-x), cos(x), tolerance) << x;
+  }
+}
+
+// The software path against its formula evaluated here from the documented constants: the double
+// modulus, the two nine-entry Taylor tables and the skip table, over arguments whose reduced r falls at
+// both edges and inside of every skip band (frexp exponents 0 to -8 and beyond, down past the tiny
+// threshold 2^-27), in every octant and with both signs. Any changed coefficient bit that a result can
+// show, a shifted band or threshold, or a misread octant changes some of these bits.
+TEST_P(Trig, SoftwarePathIsItsFormula) {
+  if (path() != Path::Soft) GTEST_SKIP() << "the x87 kernels have no series";
+  static constexpr uint64_t kSinBits[9] = {0x3CE952C77030AD4A, 0xBD6AE7F3E733B81F, 0x3DE6124613A86D09,
+                                           0xBE5AE64567F544E4, 0x3EC71DE3A556C734, 0xBF2A01A01A01A01A,
+                                           0x3F81111111111111, 0xBFC5555555555555, 0x3FF0000000000000};
+  static constexpr uint64_t kCosBits[9] = {0x3D2AE7F3E733B81F, 0xBDA93974A8C07C9D, 0x3E21EED8EFF8D898,
+                                           0xBE927E4FB7789F5C, 0x3EFA01A01A01A01A, 0xBF56C16C16C16C17,
+                                           0x3FA5555555555555, 0xBFE0000000000000, 0x3FF0000000000000};
+  static constexpr int kSkipped[9] = {0, 1, 2, 3, 4, 4, 5, 5, 6};
+  const double m = Double(0x3FE921FB54442D18);
+  auto series = [](const uint64_t (&table)[9], int skipped, double w) {
+    double acc = Double(table[skipped]);
+    for (int i = skipped + 1; i < 9; ++i) acc = acc * w + Double(table[i]);
+    return acc;
+  };
+  // sin, tan, cos of x as operation 0, 1, 2; false for a tangent whose denominator is a zero.
+  auto formula = [&](double x, int operation, double &result) {
+    const double r0 = std::fmod(x, m);  // exact, the sign of x
+    const long long n = std::llround((static_cast<long double>(x) - r0) / m);
+    unsigned q = static_cast<unsigned>(n) & 7;
+    if (operation == 2) q = (q + 2) & 7;
+    const double r = q & 1 ? m - r0 : r0;
+    int e;
+    std::frexp(r, &e);
+    double s = r, c = 1.0;
+    if (e >= -26) {
+      const int skipped = kSkipped[e > 0 ? 0 : -e > 8 ? 8 : -e];
+      c = series(kCosBits, skipped, r * r);
+      s = series(kSinBits, skipped, r * r) * r;
+    }
+    auto octant = [&](unsigned o) { const double v = (o + 1) & 2 ? c : s; return o & 4 ? -v : v; };
+    result = octant(q);
+    if (operation != 1) return true;
+    const double denominator = octant(q + 2);
+    if (denominator == 0) return false;
+    result /= denominator;
+    return true;
+  };
+  std::vector<double> edges;  // reduced arguments at the edges and inside of each frexp exponent
+  for (int e = 0; e >= -30; --e)
+    for (double r : {std::ldexp(1.0, e - 1), std::nextafter(std::ldexp(1.0, e), 0.0), std::ldexp(1.37, e - 1)})
+      if (r < m) edges.push_back(r);
+  edges.push_back(std::nextafter(m, 0.0));
+  const char *names[3] = {"sin", "tan", "cos"};
+  for (int operation = 0; operation < 3; ++operation) {
+    auto f = lib().Fn<double(double)>(names[operation]);
+    for (int k = 0; k < 12; ++k)
+      for (double d : edges)
+        for (double x : {k * m + d, -(k * m + d), (k + 1) * m - d, -((k + 1) * m - d), 1e6 + k * m + d}) {
+          double expected;
+          if (!formula(x, operation, expected)) continue;
+          EXPECT_EQ(Hex(Bits(f(x))), Hex(Bits(expected))) << names[operation] << "(" << Hex(Bits(x)) << ")";
+        }
   }
 }
 
