@@ -3,6 +3,7 @@
 // integer-exponent loops with n = -2^31, 32-bit wrapping integer powers and the real-to-real screen.
 #include <cerrno>
 #include <climits>
+#include <cmath>
 
 #include "path_cases.h"
 
@@ -161,6 +162,36 @@ void RunIntegerExponentCases(const Library &lib, const char *name) {
 }
 
 TEST_P(Pow, SquaringLoopWhateverThePath) { RunIntegerExponentCases(lib(), "IF@PowXI"); }
+
+// Negative integral exponents take the reciprocal first and square it: (1/x)^|n|, which for bases such
+// as 10 and 0.1 differs in the last bits from 1/(x^|n|). Every entry that squares (IF@PowXI, IF@DPOWI
+// and IF@PowRI, pow and IF@DPOW while y*ln x is in range) against that order computed here, for
+// exponents 1 to 300 of both signs.
+TEST_P(Pow, NegativeExponentsSquareTheReciprocal) {
+  auto power = [](double x, int n) {
+    if (n < 0) {
+      x = 1.0 / x;
+      n = -n;
+    }
+    double r = 1.0;
+    for (; n != 0; n >>= 1, x *= x)
+      if (n & 1) r *= x;
+    return r;
+  };
+  auto log = lib().Fn<double(double)>("IF@DLOG");
+  int differ = 0;
+  for (double x : {10.0, 0.1, 3.0, 1.1, -7.0})
+    for (int n = -300; n <= 300; ++n) {
+      const double expected = power(x, n);
+      differ += n < 0 && Bits(expected) != Bits(1.0 / power(x, -n));
+      for (const char *name : {"IF@PowXI", "IF@DPOWI", "IF@PowRI"})
+        EXPECT_EQ(Hex(Bits(lib().Fn<double(double, int)>(name)(x, n))), Hex(Bits(expected))) << name << "(" << x << ", " << n << ")";
+      if (std::fabs(log(std::fabs(x)) * n) > 709.782712893384) continue;
+      for (const char *name : {"pow", "IF@DPOW"})
+        EXPECT_EQ(Hex(Bits(lib().Fn<double(double, double)>(name)(x, n))), Hex(Bits(expected))) << name << "(" << x << ", " << n << ")";
+    }
+  EXPECT_GT(differ, 100);  // the two orders do differ for these bases
+}
 
 // IF@DPOWI (and its second name IF@PowRI): the squaring loop without an x87, IF@DPOW(x, n) with one.
 TEST_P(Pow, RealToIntegerFollowsThePath) {
