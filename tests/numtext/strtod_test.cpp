@@ -50,6 +50,7 @@ TEST_P(Strtold, Cases) {
       {"1..5", SCAN_FINITE, 0x3FFF, kInt, 2},
       {".5", SCAN_FINITE, 0x3FFE, kInt, 2},
       {"\t\n +25e-1", SCAN_FINITE, 0x4000, 0xA000000000000000, 9},
+      {"\r\v\f-25e-1", SCAN_FINITE, 0xC000, 0xA000000000000000, 9},  // every white space the table marks
       {"000.000250e4", SCAN_FINITE, 0x4000, 0xA000000000000000, 12},
       {".", SCAN_ZERO, 0, 0, 0},
       {"-", SCAN_ZERO | SCAN_NEGATIVE, 0, 0, 0},
