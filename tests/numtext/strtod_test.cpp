@@ -354,6 +354,50 @@ TEST_P(Strtod, HexadecimalIsCorrectlyRounded) {
   }
 }
 
+// Hexadecimal text about the edge of the denormal range: significands of one to 57 bits (ties, one
+// unit beside them, all ones) at every exponent from where the last significand bit falls below 2^-1074
+// to where the value is normal. The text is placed exactly in the 80-bit form, then rounded as the
+// conversion to double rounds: to 53 bits (ties to even), and for a denormal result shifted right with
+// the last bit shifted out added (half up). A zero exponent field in the result gives the range error.
+TEST_P(Strtod, HexadecimalAtTheDenormalEdge) {
+  auto strtod = lib().Fn<StrtodFn>("strtod");
+  auto to_double = [](bool negative, uint64_t significand, int exponent) {  // significand bit 63 set
+    uint64_t keep = significand >> 11;
+    const uint64_t low = significand & 0x7FF;
+    if (low > 0x400 || (low == 0x400 && (keep & 1))) ++keep;
+    int e = exponent + 1023;
+    if (keep >> 53) {
+      keep >>= 1;
+      ++e;
+    }
+    uint64_t bits = 0;
+    if (e >= 1) {
+      bits = static_cast<uint64_t>(e) << 52 | (keep & 0xFFFFFFFFFFFFF);
+    } else if (e >= -52) {
+      const uint64_t rounded = keep << 11;
+      const int shift = 12 - e;  // 12 to 64
+      const uint64_t last_out = (rounded >> (shift - 1)) & 1;
+      bits = (shift == 64 ? 0 : rounded >> shift) + last_out;
+    }
+    return negative ? bits | 0x8000000000000000 : bits;
+  };
+  const char *fractions[] = {"", "8", "fffffffffffff", "fffffffffffff8", "0000000000001", "00000000000008",
+                             "00000000000018", "fffffffffffff7", "00000000000004", "0000000000000c"};
+  for (const char *fraction : fractions)
+    for (int p = -1080; p <= -1018; ++p)
+      for (bool negative : {false, true}) {
+        const std::string text = std::string(negative ? "-" : "") + "0x1." + fraction + "p" + std::to_string(p);
+        SCOPED_TRACE(text);
+        const uint64_t significand = 1ull << 63 | std::strtoull(fraction[0] ? fraction : "0", nullptr, 16)
+                                                      << (63 - 4 * std::strlen(fraction));
+        const uint64_t want = to_double(negative, significand, p);
+        errno = 0;
+        const double got = strtod(text.c_str(), nullptr);
+        EXPECT_EQ(Hex(Bits(got)), Hex(want));
+        EXPECT_EQ(errno, (want & 0x7FF0000000000000) == 0 ? ERANGE : 0);
+      }
+}
+
 // Random decimal text over the whole range: never more than one unit in the last place from the
 // correctly rounded result; the share of exact agreement and the largest difference are printed.
 TEST_P(Strtod, RandomDecimalsWithinOneUlp) {
