@@ -245,14 +245,14 @@ TEST_P(Trig, SoftwarePathIsItsFormula) {
       if (r < m) edges.push_back(r);
   edges.push_back(std::nextafter(m, 0.0));
   // Negative arguments in (-2m, -m), where the series run at |x| up to pi/2 and the highest terms weigh
-  // most: at each, one unit more or less in one of the coefficients 1/15! to 1/3! (sine) or 1/16! to
+  // most: at each, one unit more or less in one of the coefficients 1/15! to 1/3! (sine) or 1/14! to
   // 1/2! (cosine) changes the formula's result (found by a search over the formula above).
   const uint64_t kCoefficientWitnesses[] = {
       0xBFF7D8763F031DB0, 0xBFF7CC86AB69E090, 0xBFF830DF603E9A80, 0xBFF692D35EDD83D9, 0xBFF7A303F28669D4,
       0xBFF60295537A6634, 0xBFF64C7DA77CA254, 0xBFF4983195CEAD08, 0xBFF64941734C9F65, 0xBFF173A78D6B8FBC,
       0xBFF87E40D2EAB6DC, 0xBFF1B6D28AC4B323, 0xBFF8AC75320CEC24, 0xBFF78C26A072EC0C, 0xBFF21C76A9152442,
       0xBFF7D57FDB9383EA, 0xBFF578F2DE249DD6, 0xBFF374CDA19E9D3B, 0xBFF315FF66A93ED8, 0xBFF786C12101144C,
-      0xBFF3B1E6B2A224AC, 0xBFF6A248FF5BDB87};
+      0xBFF3B1E6B2A224AC, 0xBFF6A248FF5BDB87, 0xBFF8A937EC83D95A};
   const char *names[3] = {"sin", "tan", "cos"};
   for (int operation = 0; operation < 3; ++operation) {
     auto f = lib().Fn<double(double)>(names[operation]);
