@@ -146,10 +146,14 @@ TEST_P(ExpLog, SoftwarePathIsItsFormula) {
   for (int i = 1; i < 4000; ++i) logs.push_back(0.5 + i * 0.000375 + i * 1e-9);  // around 1, both sides
   // Arguments at which one unit more or less in one of the logarithm's coefficients or in the low part
   // of ln 2 changes the formula's result (found by a search over the formula below).
-  for (uint64_t x : {0x3FE490224FE7AB9Aull, 0x3FF41213D25A3D86ull, 0x3FF4009B4AAC63C2ull, 0x3FE696A892E24949ull,
-                     0x3FF750309AB24631ull, 0x3FE6DE510635D9CCull, 0x2E3023726451EC06ull, 0x0AEA637286108BC9ull,
-                     0x3FF4A9FCFC75F322ull, 0x3FF6F1F506F987D2ull, 0x3FF94A8EA8710A23ull, 0x3FF78C307A845B19ull,
-                     0x3FF68643E2F7E8B6ull, 0x3FF69DFB6D43C424ull, 0x3FE7B212B2B64068ull, 0x3FF6B6192C7276FEull})
+  for (uint64_t x : {0x0AEA637286108BC9ull, 0x166667C8060AE67Cull, 0x2E3023726451EC06ull, 0x3FE490224FE7AB9Aull,
+                     0x3FE54B2A1F733923ull, 0x3FE696A892E24949ull, 0x3FE6DE510635D9CCull, 0x3FE726D4B59DE7E2ull,
+                     0x3FE7B212B2B64068ull, 0x3FE7D6AAD5C7C508ull, 0x3FE856B871B07F2Dull, 0x3FE8AC0CD6ACBB72ull,
+                     0x3FE94CE70DD30DC7ull, 0x3FF4009B4AAC63C2ull, 0x3FF41213D25A3D86ull, 0x3FF4A9FCFC75F322ull,
+                     0x3FF51306E0300F1Cull, 0x3FF550F710EDA4E8ull, 0x3FF68643E2F7E8B6ull, 0x3FF69DFB6D43C424ull,
+                     0x3FF6B6192C7276FEull, 0x3FF6F1F506F987D2ull, 0x3FF6F7B22E56D0DEull, 0x3FF750309AB24631ull,
+                     0x3FF78C307A845B19ull, 0x3FF7B94A5DEAABF4ull, 0x3FF7D3ADFFB22C60ull, 0x3FF7E7DAFE1FF312ull,
+                     0x3FF7EDD2DA2C7EB7ull, 0x3FF94A8EA8710A23ull, 0x45453710A2604B1Cull})
     logs.push_back(Double(x));
   for (double x : logs) {
     SCOPED_TRACE(Hex(Bits(x)));
@@ -181,7 +185,8 @@ TEST_P(ExpLog, SoftwarePathIsItsFormula) {
   const double roots[4] = {1.0442737824274138, 1.0905077326652577, 1.189207115002721, 1.4142135623730951};
   std::vector<double> exps;
   for (int i = -8000; i <= 8000; ++i) exps.push_back(i * 0.0885 + 0.0001 * (i % 7));  // -708 to 708
-  exps.insert(exps.end(), {Double(0x407DD7BAB4ECA000), Double(0x407420A680816712)});  // show p1's last bit
+  for (uint64_t x : {0x407DD7BAB4ECA000ull, 0x407420A680816712ull, 0x406D2CF6D8A18120ull, 0xC0752842C25045C8ull})
+    exps.push_back(Double(x));  // where p1's last bit shows
   for (int e = -53; e <= 9; ++e) exps.insert(exps.end(), {std::ldexp(1.0, e), -std::ldexp(1.0, e)});
   for (double x : exps) {
     const double y = x * log2e;
