@@ -84,6 +84,31 @@ TEST_P(Pow, OutOfRange) {
   });
 }
 
+// The range screen at the limit itself and one unit beyond: with ln x exactly 1 on the path, L = y, so
+// y = +-709.782712893384 is still in range (the path's exponential of L, no report from pow) and the
+// next double out is the overflow report or the silent +0.0 with ERANGE.
+TEST_P(Pow, RangeScreenAtTheLimit) {
+  const double e = 2.718281828459045;
+  ASSERT_EQ(lib().Fn<double(double)>("IF@DLOG")(e), 1.0);
+  auto exp = lib().Fn<double(double)>("IF@DEXP");
+  auto pow = lib().Fn<double(double, double)>("pow");
+  const double limit = 709.782712893384, beyond = std::nextafter(limit, INFINITY);
+  for (double y : {limit, -limit}) {
+    double want = exp(y), got = 0;
+    const Outcome o = Observe([&] { got = pow(e, y); });
+    EXPECT_EQ(Hex(Bits(got)), Hex(Bits(want))) << y;
+    EXPECT_EQ(o.message.find("in pow"), std::string::npos) << y;
+  }
+  double got = 0;
+  Outcome o = Observe([&] { got = pow(e, beyond); });
+  EXPECT_EQ(Hex(Bits(got)), Hex(kInf));
+  EXPECT_EQ(o.message, kPowOverflow);
+  o = Observe([&] { got = pow(e, -beyond); });
+  EXPECT_EQ(Hex(Bits(got)), Hex(0));
+  EXPECT_EQ(o.error, ERANGE);
+  EXPECT_EQ(o.message, "");
+}
+
 int AcceptWithHugeResult(MathExceptionRecord *r) {
   ++handler_calls;
   r->retval = 1e300;
