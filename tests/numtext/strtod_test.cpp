@@ -95,7 +95,17 @@ TEST_P(Strtold, Cases) {
       {"-1e-9000", SCAN_UNDERFLOW | SCAN_NEGATIVE, 0x8000, 0, 8},
       {"0x1p5000", SCAN_OVERFLOW, 0x5387, kInt, 8},
       {"0x1p16384", SCAN_OVERFLOW, 0x7FFF, kInt, 9},
+      // At and beside the exact shift where the significand enters the 80-bit denormal range (biased
+      // exponent 1, then 0 with one place shifted out) and leaves it at the bottom (63, then 64 places).
+      {"0x1.fffffffffffffffp-16382", SCAN_UNDERFLOW, 0x0001, 0xFFFFFFFFFFFFFFF8, 26},
+      {"0x1p-16382", SCAN_UNDERFLOW, 0x0001, kInt, 10},
+      {"0x1.fffffffffffffffp-16383", SCAN_UNDERFLOW, 0x0000, 0x7FFFFFFFFFFFFFFC, 26},
+      {"0x1p-16383", SCAN_UNDERFLOW, 0x0000, 0x4000000000000000, 10},
+      {"-0x1.8p-16383", SCAN_UNDERFLOW | SCAN_NEGATIVE, 0x8000, 0x6000000000000000, 13},
+      {"0x1p-16444", SCAN_UNDERFLOW, 0x0000, 2, 10},
       {"0x1p-16445", SCAN_UNDERFLOW, 0x0000, 1, 10},
+      {"0x1.8p-16445", SCAN_UNDERFLOW, 0x0000, 1, 12},  // the half shifted out is dropped
+      {"0x1p-16446", SCAN_UNDERFLOW, 0x0000, 0, 10},
   };
   auto strtold = lib().Fn<StrtoldFn>("__Strtold");
   auto wstrtold = lib().Fn<WStrtoldFn>("__wStrtold");
