@@ -218,6 +218,22 @@ TEST_F(Launch, EachPathJoinAtItsLimit) {
     EXPECT_EQ(Run(&status), over ? 0 : 1);
     EXPECT_EQ(Spawned(), over ? Lines{Line(name)} : (Lines{Line(name), Line(joined)}));
   }
+  // The second attempt copies the name's file part and its extension into buffers of one path
+  // component each: the longest that fits and one byte over.
+  const size_t component = kMaxName - 1;
+  for (bool extension : {false, true})
+    for (size_t over : {0, 1}) {
+      SetUp();
+      // The extension counts its dot: "." and component - 1 + over letters.
+      const std::string named = extension ? "b." + std::string(component - 1 + over, 'e')
+                                          : std::string(component + over, 'f') + ".exe";
+      const std::string joined = "/work/dir/" + named;
+      Program(joined, SPAWN_STARTED, 5);
+      int status = -1;
+      SCOPED_TRACE(std::string(extension ? "extension " : "file name ") + (over ? "one byte over" : "fits"));
+      EXPECT_EQ(LaunchBackEnd(named.c_str(), &status), over ? 0 : 1);
+      EXPECT_EQ(Spawned(), over ? Lines{Line(named)} : (Lines{Line(named), Line(joined)}));
+    }
 }
 
 TEST_F(Launch, PathDirectoryWithAQuoteIsNotTried) {
