@@ -119,7 +119,8 @@ TEST_P(ExpLog, ExponentialAtAndBesideItsLimits) {
       {"exp", tiny, 0x3FF0000000000002, 0x3FF0000000000002},  // 1 + 4.445e-16 rounds to 1 + 2 ulps
       {"exp", tiny | 1ull << 63, 0x3FEFFFFFFFFFFFFC, 0x3FEFFFFFFFFFFFFC},
       {"exp", (tiny - 1) | 1ull << 63, 0x3FF0000000000000, 0x3FF0000000000000},
-      {"exp", limit | 1ull << 63, 0x000400000000001B, soft ? 0u : 0x000400000000001Bu},  // no subnormal in software
+      // The software path has no subnormal results.
+      {"exp", limit | 1ull << 63, 0x000400000000001B, soft ? 0u : 0x000400000000001Bu},
       {"exp", (limit + 1) | 1ull << 63, 0x0000000000000000, 0x0000000000000000},
       {"exp", limit + 1, kInf, kInf, ERANGE, "Overflow range error in exp\n"},
   });
@@ -185,7 +186,8 @@ TEST_P(ExpLog, SoftwarePathIsItsFormula) {
   const double roots[4] = {1.0442737824274138, 1.0905077326652577, 1.189207115002721, 1.4142135623730951};
   std::vector<double> exps;
   for (int i = -8000; i <= 8000; ++i) exps.push_back(i * 0.0885 + 0.0001 * (i % 7));  // -708 to 708
-  for (uint64_t x : {0x407DD7BAB4ECA000ull, 0x407420A680816712ull, 0x406D2CF6D8A18120ull, 0xC0752842C25045C8ull})
+  for (uint64_t x : {0x407DD7BAB4ECA000ull, 0x407420A680816712ull, 0x406D2CF6D8A18120ull,
+                     0xC0752842C25045C8ull})
     exps.push_back(Double(x));  // where p1's last bit shows
   for (int e = -53; e <= 9; ++e) exps.insert(exps.end(), {std::ldexp(1.0, e), -std::ldexp(1.0, e)});
   for (double x : exps) {
@@ -203,7 +205,8 @@ TEST_P(ExpLog, SoftwarePathIsItsFormula) {
     double sixteenths = 0, g = f;
     if (f != 0) g = std::ldexp(std::modf(std::ldexp(f, 4), &sixteenths), -4);
     const int m = static_cast<int>(sixteenths);
-    const double w = g * g, q = w + 20.813771196523035, p = g * (0.057761135831801924 * w + 7.213503410844819);
+    const double w = g * g, q = w + 20.813771196523035;
+    const double p = g * (0.057761135831801924 * w + 7.213503410844819);
     double r = (q + p) / (q - p);
     for (int k = 0; k < 4; ++k)
       if (m & (1 << k)) r *= roots[k];

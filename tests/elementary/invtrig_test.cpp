@@ -151,7 +151,8 @@ TEST_P(InvTrig, EachFunctionIsItsFormula) {
         const bool complement = a > 1.0;
         if (complement) a = 1.0 / a;
         const bool sixth = a > two_minus_sqrt3;
-        if (sixth) a = (((Double(0x3FE76CF5D0B09955) * a + -0.5) + -0.5) + a) / (a + Double(0x3FFBB67AE8584CAA));
+        if (sixth)
+          a = (((Double(0x3FE76CF5D0B09955) * a + -0.5) + -0.5) + a) / (a + Double(0x3FFBB67AE8584CAA));
         const double w = a * a;
         double acc = Double(kPoly[0]);
         for (int i = 1; i < 9; ++i) acc = acc * w + Double(kPoly[i]);
@@ -177,9 +178,12 @@ TEST_P(InvTrig, EachFunctionIsItsFormula) {
     for (double ys : {1.0, -1.0})
       for (double xs : {1.0, -1.0}) {
         // Exponent difference d between y and x, both well inside the normal range.
-        const double y = ys * std::ldexp(0.75, d > 0 ? 1000 : d / 2), x = xs * std::ldexp(0.625, d > 0 ? 1000 - d : d / 2 - d);
+        const double y = ys * std::ldexp(0.75, d > 0 ? 1000 : d / 2);
+        const double x = xs * std::ldexp(0.625, d > 0 ? 1000 - d : d / 2 - d);
         SCOPED_TRACE(std::to_string(d) + ": " + Hex(Bits(y)) + ", " + Hex(Bits(x)));
-        const double t = d > 1024 ? ys * xs * Double(0x7FEFFFFFFFFFFFFF) : d < -1021 ? ys * xs * 0x1p-1022 : y / x;
+        const double t = d > 1024    ? ys * xs * Double(0x7FEFFFFFFFFFFFFF)
+                         : d < -1021 ? ys * xs * 0x1p-1022
+                                     : y / x;
         const double r = atan(t);
         const double want = ys < 0 && r > 0 ? r + -pi : ys > 0 && r < 0 ? r + pi : r;
         EXPECT_EQ(Hex(Bits(atan2(y, x))), Hex(Bits(want)));

@@ -210,10 +210,12 @@ TEST_P(Pow, NegativeExponentsSquareTheReciprocal) {
       const double expected = power(x, n);
       differ += n < 0 && Bits(expected) != Bits(1.0 / power(x, -n));
       for (const char *name : {"IF@PowXI", "IF@DPOWI", "IF@PowRI"})
-        EXPECT_EQ(Hex(Bits(lib().Fn<double(double, int)>(name)(x, n))), Hex(Bits(expected))) << name << "(" << x << ", " << n << ")";
+        EXPECT_EQ(Hex(Bits(lib().Fn<double(double, int)>(name)(x, n))), Hex(Bits(expected)))
+            << name << "(" << x << ", " << n << ")";
       if (std::fabs(log(std::fabs(x)) * n) > 709.782712893384) continue;
       for (const char *name : {"pow", "IF@DPOW"})
-        EXPECT_EQ(Hex(Bits(lib().Fn<double(double, double)>(name)(x, n))), Hex(Bits(expected))) << name << "(" << x << ", " << n << ")";
+        EXPECT_EQ(Hex(Bits(lib().Fn<double(double, double)>(name)(x, n))), Hex(Bits(expected)))
+            << name << "(" << x << ", " << n << ")";
     }
   EXPECT_GT(differ, 100);  // the two orders do differ for these bases
 }

@@ -93,7 +93,8 @@ TEST_P(IntegerSqrt, EachRootIsItsSteps) {
   for (uint64_t s = 0x8000000000000000; significands.size() < 20000; s += 0x000698FF6E5EB59Bull)
     significands.push_back(s | 1ull << 63);
   for (uint64_t low : {0ull, 1ull, 0x7FFFFFFFull, 0x80000000ull, 0xFFFFFFFEull, 0x123456789ull})
-    for (uint64_t s : {0xFFFFFFFF00000000ull, 0xFFFFFFFE00000000ull, 0xFFFFFFFC00000000ull, 0x8000000000000000ull})
+    for (uint64_t s : {0xFFFFFFFF00000000ull, 0xFFFFFFFE00000000ull, 0xFFFFFFFC00000000ull,
+                       0x8000000000000000ull})
       significands.push_back(s | low);
   for (uint64_t s : significands)
     for (uint16_t se : {0x3FFF, 0x4000, 0x0001, 0x7FFE}) {

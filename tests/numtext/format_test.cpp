@@ -472,7 +472,8 @@ TEST_P(DigitStrings, BeyondSeventeenDigitsTheScalingsDigits) {
                                 105533734.25762558, 99999999.99999999, 1e-300, 5e-324, 1.7976931348623157e308,
                                 9.999999999999999e22, 0.0};
   std::mt19937_64 random(2024);
-  for (int i = 0; i < 400; ++i) values.push_back(std::ldexp(1.0 + (random() >> 11) * 0x1p-53, static_cast<int>(random() % 2040) - 1020));
+  for (int i = 0; i < 400; ++i)
+    values.push_back(std::ldexp(1.0 + (random() >> 11) * 0x1p-53, static_cast<int>(random() % 2040) - 1020));
   for (double v : values)
     for (double x : {v, -v}) {
       for (int count : {17, 18, 19, 20, 21, 25, 40}) {

@@ -396,7 +396,8 @@ TEST_P(Strtod, HexadecimalAtTheDenormalEdge) {
   for (const char *fraction : fractions)
     for (int p = -1080; p <= -1018; ++p)
       for (bool negative : {false, true}) {
-        const std::string text = std::string(negative ? "-" : "") + "0x1." + fraction + "p" + std::to_string(p);
+        const std::string text =
+            std::string(negative ? "-" : "") + "0x1." + fraction + "p" + std::to_string(p);
         SCOPED_TRACE(text);
         const uint64_t significand = 1ull << 63 | std::strtoull(fraction[0] ? fraction : "0", nullptr, 16)
                                                       << (63 - 4 * std::strlen(fraction));

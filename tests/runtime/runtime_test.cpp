@@ -129,9 +129,10 @@ TEST_P(Runtime, EveryClassTableEntry) {
   const unsigned char *table = Sym<unsigned char>("_IsTable");
   EXPECT_EQ(table[0], 0) << "the -1 slot";
   for (int c = 0; c < 256; ++c) {
-    const int expected = (std::iscntrl(c) ? 0x01 : 0) | (std::isspace(c) ? 0x02 : 0) | (std::ispunct(c) ? 0x04 : 0) |
-                         (std::isxdigit(c) ? 0x10 : 0) | (std::isdigit(c) ? 0x20 : 0) |
-                         (std::isupper(c) ? 0x40 : 0) | (std::islower(c) ? 0x80 : 0);
+    const int expected = (std::iscntrl(c) ? 0x01 : 0) | (std::isspace(c) ? 0x02 : 0) |
+                         (std::ispunct(c) ? 0x04 : 0) | (std::isxdigit(c) ? 0x10 : 0) |
+                         (std::isdigit(c) ? 0x20 : 0) | (std::isupper(c) ? 0x40 : 0) |
+                         (std::islower(c) ? 0x80 : 0);
     EXPECT_EQ(table[c + 1], expected) << "code " << c;
   }
 }
