@@ -133,7 +133,7 @@ TEST_P(InvTrig, EachFunctionIsItsFormula) {
   // changes the result (found by a search over the formula below).
   for (uint64_t a : {0x3FCEA3F5F2B9CE53ull, 0x3FD0EA05FF74C8E2ull, 0x3FCE41026DDCBA16ull, 0x3FCFCE85265A0B71ull,
                      0x3FD0E7941E60325Bull, 0x3FD0A6408A9F3380ull, 0x3FCF570C30582300ull, 0x3FD07DC0C037ABD4ull,
-                     0x3FCDDDC1116A3C6Dull, 0x3FD00403C0ECB432ull, 0x3FCE7F935E202D40ull})
+                     0x3FCDDDC1116A3C6Dull, 0x3FD00403C0ECB432ull, 0x3FCE7F935E202D40ull, 0x3FD0211B5DE1D01Eull})
     args.push_back(Double(a));
   if (path() == Path::Soft) {
     static constexpr uint64_t kPoly[9] = {0x3FA6BA38FC981CC3, 0xBFB098D361010021, 0x3FB3A8C045CD98A5,
