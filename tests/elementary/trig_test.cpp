@@ -2,6 +2,7 @@
 // operation order (reduction by the double pi/4, truncated series); the x87 path's are the kernels'
 // results, within one unit of the true values for the arguments below 1e5. Loss-of-significance
 // reports, the tangent's poles and the single-precision forms.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <vector>
@@ -239,10 +240,14 @@ TEST_P(Trig, SoftwarePathIsItsFormula) {
     result /= denominator;
     return true;
   };
-  std::vector<double> edges;  // reduced arguments at the edges and inside of each frexp exponent
-  for (int e = 0; e >= -30; --e)
-    for (double r : {std::ldexp(1.0, e - 1), std::nextafter(std::ldexp(1.0, e), 0.0), std::ldexp(1.37, e - 1)})
-      if (r < m) edges.push_back(r);
+  // Reduced arguments at both edges of each frexp exponent and spread over it (where the next term left
+  // out or taken in would show: near the top of a band it weighs most).
+  std::vector<double> edges;
+  for (int e = 0; e >= -30; --e) {
+    for (double r : {std::ldexp(1.0, e - 1), std::nextafter(std::ldexp(1.0, e), 0.0)}) edges.push_back(r);
+    for (int i = 1; i < 48; ++i) edges.push_back(std::ldexp(1.0 + i / 48.0 - i * 1e-9, e - 1));
+  }
+  edges.erase(std::remove_if(edges.begin(), edges.end(), [m](double r) { return r >= m; }), edges.end());
   edges.push_back(std::nextafter(m, 0.0));
   // Negative arguments in (-2m, -m), where the series run at |x| up to pi/2 and the highest terms weigh
   // most: at each, one unit more or less in one of the coefficients 1/15! to 1/3! (sine) or 1/14! to
