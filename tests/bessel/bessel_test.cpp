@@ -215,6 +215,54 @@ TEST_P(Bessel, ForwardRecurrenceAboveTheOrder) {
   EXPECT_EQ(Hex(Bits(Call("jn", 20, -30.0))), Hex(Bits(b1)));
 }
 
+// jn against its two recurrences computed here, for the orders 2 to 8 and 10, at arguments on both
+// sides of the switch |x| = n (at n itself the backward one): forward from the path's j0 and j1;
+// backward from the even start m = 2*((n + floor(sqrt(40n))) div 2), which is odd before it is made
+// even for n = 3, 5, 6 and 8, with the rescaling and the normalising sum of every second value.
+TEST_P(Bessel, JnIsItsRecurrence) {
+  auto forward = [&](int n, double a) {
+    const double tox = 2.0 / a;
+    double b0 = Call("j0", 0, a), b1 = Call("j1", 0, a);
+    for (int i = 1; i < n; ++i) {
+      const double t = (i * tox) * b1 - b0;
+      b0 = b1;
+      b1 = t;
+    }
+    return b1;
+  };
+  auto backward = [](int n, double a) {
+    const double tox = 2.0 / a;
+    const int m = 2 * ((n + static_cast<int>(std::sqrt(40.0 * n))) / 2);
+    double bjp = 0.0, bj = 1.0, ans = 0.0, sum = 0.0;
+    bool odd = false;
+    for (int j = m; j > 0; --j) {
+      const double bjm = (j * tox) * bj - bjp;
+      bjp = bj;
+      bj = bjm;
+      if (std::fabs(bj) > 1e10) {
+        bj *= 1e-10;
+        bjp *= 1e-10;
+        ans *= 1e-10;
+        sum *= 1e-10;
+      }
+      if (odd) sum += bj;
+      odd = !odd;
+      if (j == n) ans = bjp;
+    }
+    return ans / (2.0 * sum - bj);
+  };
+  for (int n : {2, 3, 4, 5, 6, 7, 8, 10}) {
+    const double edge = n;
+    for (double a : {0.03125, 0.5, 1.0, 1.75, 2.5, 0.6 * n, std::nextafter(edge, 0.0), edge,
+                     std::nextafter(edge, 99.0), n + 0.5, 1.5 * n, 9.0, 14.5}) {
+      SCOPED_TRACE(std::to_string(n) + ", " + Hex(Bits(a)));
+      const double expected = a > n ? forward(n, a) : backward(n, a);
+      EXPECT_EQ(Hex(Bits(Call("jn", n, a))), Hex(Bits(expected)));
+      EXPECT_EQ(Hex(Bits(Call("jn", n, -a))), Hex(Bits(n % 2 ? -expected : expected)));
+    }
+  }
+}
+
 // Values to 21 digits. The bounds are what the approximations reach there on the worse path, so that a
 // wrong coefficient or step shows; from 8 on they grow with x, since the phase x - pi/4 carries the
 // rounding of its sum into the sine and cosine.

@@ -200,6 +200,11 @@ TEST_P(ComplexFunctions, LogOfAModulusWhoseSquaresLeaveTheRange) {
       {{0x7FE1CCF385EBC8A0, 0xFFE1CCF385EBC8A0}, 709.542782232446},   // (1e308, -1e308)
       {{0x16687E92154EF7AC, 0x16687E92154EF7AC}, -460.17044500852916},  // (1e-200, 1e-200): sum 0
       {{0x1ED0DEF50DDC92D7, 0x1ED67E9C127B6E74}, -366.8041769666132},  // (3e-160, 4e-160): denormal sum
+      // One part zero, the other far from 1: the sum leaves the range through that part alone.
+      {{0, 0x16687E92154EF7AC}, -460.51701859880916},           // (0, 1e-200)
+      {{0x16687E92154EF7AC, 0}, -460.51701859880916},           // (1e-200, 0)
+      {{kNegZero, 0x96687E92154EF7AC}, -460.51701859880916},    // (-0, -1e-200)
+      {{0, 0x6974E718D7D7625A}, 460.51701859880916},            // (0, 1e200)
   };
   for (const auto &c : scaled) {
     const CD z = ToComplex(c.z);

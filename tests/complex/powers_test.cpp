@@ -301,7 +301,8 @@ TEST_P(ComplexPower, BasesWhoseSquaresLeaveTheRange) {
   auto pow8 = lib().Fn<CFBinary>("IF@C8Pow");
   const struct {
     double re, im, exponent;
-  } cases[] = {{1e200, 0, 1}, {-1e200, 0, 0.5}, {1e200, 1e200, -0.5}, {1e-200, 0, 1}, {3e-160, 4e-160, 0.5}};
+  } cases[] = {{1e200, 0, 1}, {-1e200, 0, 0.5}, {1e200, 1e200, -0.5}, {1e-200, 0, 1}, {0, 1e-200, 1},
+               {0, -1e200, 0.5}, {3e-160, 4e-160, 0.5}};
   for (const auto &c : cases) {
     SCOPED_TRACE(std::to_string(c.re) + "^" + std::to_string(c.exponent));
     CD r;
@@ -313,7 +314,8 @@ TEST_P(ComplexPower, BasesWhoseSquaresLeaveTheRange) {
   }
   const struct {
     float re, im, exponent;
-  } float_cases[] = {{1e30f, 0, 1}, {-1e30f, 1e30f, 0.5f}, {1e-30f, 0, 1}, {3e-25f, -4e-25f, 0.5f}};
+  } float_cases[] = {{1e30f, 0, 1}, {-1e30f, 1e30f, 0.5f}, {1e-30f, 0, 1}, {0, 1e-30f, 1}, {0, -1e30f, 0.5f},
+                     {3e-25f, -4e-25f, 0.5f}};
   for (const auto &c : float_cases) {
     SCOPED_TRACE(std::to_string(c.re) + "^" + std::to_string(c.exponent));
     CF r;

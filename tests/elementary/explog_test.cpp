@@ -2,6 +2,8 @@
 // values rounded to double, except where a row says otherwise), the screening limits, and every error
 // case with its message line and errno.
 #include <cerrno>
+#include <cmath>
+#include <vector>
 
 #include "elementary_cases.h"
 
@@ -101,6 +103,115 @@ TEST_P(ExpLog, CommonAndBinaryLogarithms) {
         {name, 0x0000000000000000, kNegInf, kNegInf, ERANGE, "Argument singularity in log2\n"},
         {name, 0xC000000000000000, kNegInf, kNegInf, EDOM, "Domain error in log2\n"},  // -2
     });
+  }
+}
+
+// The screening limits, at and beside each: below the tiny limit 4.445e-16 exp is exactly 1.0, from
+// it on the value is computed; up to the overflow limit 709.782712893384 it is computed, one unit
+// above it is an overflow (+0.0 without a report for the negative side).
+TEST_P(ExpLog, ExponentialAtAndBesideItsLimits) {
+  const uint64_t tiny = Bits(4.445e-16), limit = Bits(709.782712893384);
+  EXPECT_EQ(tiny, 0x3CC003C9F368CB40u);
+  EXPECT_EQ(limit, 0x40862E42FEFA39EFu);
+  const bool soft = path() == Path::Soft;
+  RunPathCases(lib(), path(), {
+      {"exp", tiny - 1, 0x3FF0000000000000, 0x3FF0000000000000},
+      {"exp", tiny, 0x3FF0000000000002, 0x3FF0000000000002},  // 1 + 4.445e-16 rounds to 1 + 2 ulps
+      {"exp", tiny | 1ull << 63, 0x3FEFFFFFFFFFFFFC, 0x3FEFFFFFFFFFFFFC},
+      {"exp", (tiny - 1) | 1ull << 63, 0x3FF0000000000000, 0x3FF0000000000000},
+      // The software path has no subnormal results.
+      {"exp", limit | 1ull << 63, 0x000400000000001B, soft ? 0u : 0x000400000000001Bu},
+      {"exp", (limit + 1) | 1ull << 63, 0x0000000000000000, 0x0000000000000000},
+      {"exp", limit + 1, kInf, kInf, ERANGE, "Overflow range error in exp\n"},
+  });
+}
+
+// The software exponential and logarithm against their formulas evaluated here from the documented
+// constants (the limits, log2 e, the rational 2^g and its table of roots of two, sqrt(1/2), the two
+// tables of the logarithm and ln 2 in two parts), over arguments that reach every sixteenth m of the
+// exponential with both signs of y, and mantissas at and beside sqrt(1/2) for many exponents. log10
+// and log2 are the path's logarithm times log10(e) and log2(e) on both paths.
+TEST_P(ExpLog, SoftwarePathIsItsFormula) {
+  const double log2e = 1.4426950408889634, log10e = 0.4342944819032518;
+  auto log = lib().Fn<double(double)>("IF@DLOG");
+  auto log10 = lib().Fn<double(double)>("log10");
+  auto log2 = lib().Fn<double(double)>("log2");
+  auto exp = lib().Fn<double(double)>("IF@DEXP");
+  std::vector<double> logs;
+  for (int e = -1020; e <= 1020; e += 7) {
+    const double half = 0.7071067811865476;
+    for (double m : {half, std::nextafter(half, 0.0), std::nextafter(half, 1.0), 0.5, std::nextafter(1.0, 0.0),
+                     0.6180339887498949, 0.8125, 0.9999})
+      logs.push_back(std::ldexp(m, e));
+  }
+  for (int i = 1; i < 4000; ++i) logs.push_back(0.5 + i * 0.000375 + i * 1e-9);  // around 1, both sides
+  // Arguments at which one unit more or less in one of the logarithm's coefficients or in the low part
+  // of ln 2 changes the formula's result (found by a search over the formula below).
+  for (uint64_t x : {0x0AEA637286108BC9ull, 0x166667C8060AE67Cull, 0x2E3023726451EC06ull, 0x3FE490224FE7AB9Aull,
+                     0x3FE54B2A1F733923ull, 0x3FE696A892E24949ull, 0x3FE6DE510635D9CCull, 0x3FE726D4B59DE7E2ull,
+                     0x3FE7B212B2B64068ull, 0x3FE7D6AAD5C7C508ull, 0x3FE856B871B07F2Dull, 0x3FE8AC0CD6ACBB72ull,
+                     0x3FE94CE70DD30DC7ull, 0x3FF4009B4AAC63C2ull, 0x3FF41213D25A3D86ull, 0x3FF4A9FCFC75F322ull,
+                     0x3FF51306E0300F1Cull, 0x3FF550F710EDA4E8ull, 0x3FF68643E2F7E8B6ull, 0x3FF69DFB6D43C424ull,
+                     0x3FF6B6192C7276FEull, 0x3FF6F1F506F987D2ull, 0x3FF6F7B22E56D0DEull, 0x3FF750309AB24631ull,
+                     0x3FF78C307A845B19ull, 0x3FF7B94A5DEAABF4ull, 0x3FF7D3ADFFB22C60ull, 0x3FF7E7DAFE1FF312ull,
+                     0x3FF7EDD2DA2C7EB7ull, 0x3FF94A8EA8710A23ull, 0x45453710A2604B1Cull})
+    logs.push_back(Double(x));
+  for (double x : logs) {
+    SCOPED_TRACE(Hex(Bits(x)));
+    EXPECT_EQ(Hex(Bits(log10(x))), Hex(Bits(log(x) * log10e)));
+    EXPECT_EQ(Hex(Bits(log2(x))), Hex(Bits(log(x) * log2e)));
+  }
+  if (path() != Path::Soft) return;
+
+  for (double x : logs) {
+    int e;
+    const double m = std::frexp(x, &e);
+    double zn, zd;
+    if (m > 0.7071067811865476) {
+      zn = (m - 0.5) - 0.5;
+      zd = m * 0.5 + 0.5;
+    } else {
+      e = e - 1;
+      zn = m - 0.5;
+      zd = zn * 0.5 + 0.5;
+    }
+    const double z = zn / zd, w = z * z;
+    const double a = (-0.7895611288749126 * w + 16.383943563021536) * w - 64.12494342374558;
+    const double b = ((w - 35.66797773903465) * w + 312.03222091924533) * w - 769.4993210849487;
+    const double r = z + z * w * a / b;
+    const double expected = e == 0 ? r : (e * -0.00021219444005469057 + r) + e * 0.693359375;
+    EXPECT_EQ(Hex(Bits(log(x))), Hex(Bits(expected))) << "log(" << Hex(Bits(x)) << ")";
+  }
+
+  const double roots[4] = {1.0442737824274138, 1.0905077326652577, 1.189207115002721, 1.4142135623730951};
+  std::vector<double> exps;
+  for (int i = -8000; i <= 8000; ++i) exps.push_back(i * 0.0885 + 0.0001 * (i % 7));  // -708 to 708
+  for (uint64_t x : {0x407DD7BAB4ECA000ull, 0x407420A680816712ull, 0x406D2CF6D8A18120ull,
+                     0xC0752842C25045C8ull})
+    exps.push_back(Double(x));  // where p1's last bit shows
+  for (int e = -53; e <= 9; ++e) exps.insert(exps.end(), {std::ldexp(1.0, e), -std::ldexp(1.0, e)});
+  for (double x : exps) {
+    const double y = x * log2e;
+    double whole;
+    double f = std::modf(std::fabs(y), &whole);
+    int n = static_cast<int>(whole);
+    if (y < 0) {
+      n = -n;
+      if (f != 0) {
+        f = 1.0 - f;
+        n = n - 1;
+      }
+    }
+    double sixteenths = 0, g = f;
+    if (f != 0) g = std::ldexp(std::modf(std::ldexp(f, 4), &sixteenths), -4);
+    const int m = static_cast<int>(sixteenths);
+    const double w = g * g, q = w + 20.813771196523035;
+    const double p = g * (0.057761135831801924 * w + 7.213503410844819);
+    double r = (q + p) / (q - p);
+    for (int k = 0; k < 4; ++k)
+      if (m & (1 << k)) r *= roots[k];
+    const double expected = std::fabs(x) < 4.445e-16 ? 1.0 : std::ldexp(r, n);
+    EXPECT_EQ(Hex(Bits(exp(x))), Hex(Bits(expected))) << "exp(" << Hex(Bits(x)) << ")";
   }
 }
 

@@ -3,6 +3,8 @@
 // asinh, and the second names IF@DACOSH, IF@DASINH, IF@DATANH. Values are the functions' results on each
 // path (they inherit the exponential's and the logarithm's), within a few units of the true values.
 #include <cerrno>
+#include <cmath>
+#include <vector>
 
 #include "path_cases.h"
 
@@ -112,6 +114,38 @@ TEST_P(Hyperbolic, Inverses) {
       {"atanh", 0xBFF0000000000000, kNegInf, kNegInf, EDOM, kAtanh},
       {"atanh", 0x4000000000000000, kNegInf, kNegInf, EDOM, kAtanh},
   });
+}
+
+// cosh, sinh, tanh and atanh against their formulas on the path's own exponential and logarithm, at
+// and beside each cut-off (the small-argument limit one unit above 2^-26, tanh's 64, the overflow limit
+// ln of the largest double) and across the range, both signs.
+TEST_P(Hyperbolic, EachFunctionIsItsFormulaOnThePathsWorkers) {
+  auto exp = lib().Fn<double(double)>("IF@DEXP");
+  auto log = lib().Fn<double(double)>("IF@DLOG");
+  auto cosh = lib().Fn<double(double)>("cosh");
+  auto sinh = lib().Fn<double(double)>("sinh");
+  auto tanh = lib().Fn<double(double)>("tanh");
+  auto atanh = lib().Fn<double(double)>("atanh");
+  const double small = 1.490116119384766e-08, limit = 709.782712893384;
+  std::vector<double> args = {std::nextafter(small, 0.0), small, std::nextafter(small, 1.0),
+                              std::nextafter(std::nextafter(small, 1.0), 1.0),
+                              2 * small, std::nextafter(64.0, 0.0), 64.0, std::nextafter(limit, 0.0), limit};
+  for (int i = 1; i < 2000; ++i) args.push_back(i * i * 1.77e-4 + i * 1e-7);  // to 708
+  for (int e = -26; e < 0; ++e) args.push_back(std::ldexp(1.2345, e));
+  for (double a : args)
+    for (double x : {a, -a}) {
+      SCOPED_TRACE(Hex(Bits(x)));
+      const double e = exp(x);
+      EXPECT_EQ(Hex(Bits(cosh(x))), Hex(Bits(a > small ? (e + 1.0 / e) * 0.5 : 1.0)));
+      EXPECT_EQ(Hex(Bits(sinh(x))), Hex(Bits(a > small ? (e - 1.0 / e) * 0.5 : x)));
+      const double t = a >= 64.0    ? (x < 0 ? -1.0 : 1.0)
+                       : a <= small ? x
+                                    : (1.0 - exp(-2.0 * x)) / (1.0 + exp(-2.0 * x));
+      EXPECT_EQ(Hex(Bits(tanh(x))), Hex(Bits(t)));
+      if (a < 1.0) {
+        EXPECT_EQ(Hex(Bits(atanh(x))), Hex(Bits(0.5 * log((1.0 + x) / (1.0 - x)))));
+      }
+    }
 }
 
 TEST_P(Hyperbolic, SinglePrecisionForms) {

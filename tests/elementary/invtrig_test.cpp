@@ -2,6 +2,8 @@
 // bits follow its reduction (complement, pi/6 step, the fitted polynomial); the x87 path's are the
 // kernel's, correctly rounded for these arguments.
 #include <cerrno>
+#include <cmath>
+#include <vector>
 
 #include "path_cases.h"
 
@@ -111,6 +113,81 @@ TEST_P(InvTrig, TwoArgumentArctangent) {
       {"atan2", 0xC008000000000000, 0x4010000000000000, 0xBFE4978FA3269EE1, 0xBFE4978FA3269EE2},  // (-3, 4)
       {"atan2", 0x4008000000000000, 0xC010000000000000, 0x4003FC176B7A8560, 0x4003FC176B7A8560},  // (3, -4)
   });
+}
+
+// The software arctangent against its reduction evaluated here from the documented constants and
+// polynomial, at and beside each threshold (25 * 2^-1022, 2 - sqrt(3), 1, 2^1022) and across the range,
+// both signs; asin, acos and atan2 against their formulas on the path's arctangent and square root,
+// atan2 at the exponent differences 1024/1025 and -1021/-1022 where the quotient is replaced.
+TEST_P(InvTrig, EachFunctionIsItsFormula) {
+  auto atan = lib().Fn<double(double)>("IF@DATAN");
+  auto sqrt = lib().Fn<double(double)>("IF@DSQRT");
+  const double pi = Double(kPi), half_pi = Double(kPiOver2);
+  const double small = Double(0x0059000000000000), large = Double(0x7FD0000000000000);
+  const double two_minus_sqrt3 = Double(0x3FD126145E9ECD56);
+  std::vector<double> args;
+  for (double edge : {small, two_minus_sqrt3, 1.0, 1.0 / two_minus_sqrt3, large})
+    for (double a : {std::nextafter(edge, 0.0), edge, std::nextafter(edge, INFINITY)}) args.push_back(a);
+  for (int i = 1; i < 3000; ++i) args.push_back(std::ldexp(1.0 + i * 0.000331, i % 80 - 40));
+  // Arguments at which one unit more or less in one of the polynomial's coefficients 0.0648... to 0.2
+  // changes the result (found by a search over the formula below).
+  for (uint64_t a : {0x3FCEA3F5F2B9CE53ull, 0x3FD0EA05FF74C8E2ull, 0x3FCE41026DDCBA16ull, 0x3FCFCE85265A0B71ull,
+                     0x3FD0E7941E60325Bull, 0x3FD0A6408A9F3380ull, 0x3FCF570C30582300ull, 0x3FD07DC0C037ABD4ull,
+                     0x3FCDDDC1116A3C6Dull, 0x3FD00403C0ECB432ull, 0x3FCE7F935E202D40ull, 0x3FD0211B5DE1D01Eull})
+    args.push_back(Double(a));
+  if (path() == Path::Soft) {
+    static constexpr uint64_t kPoly[9] = {0x3FA6BA38FC981CC3, 0xBFB098D361010021, 0x3FB3A8C045CD98A5,
+                                          0xBFB7457733A14D73, 0x3FBC71C4E4F2A560, 0xBFC249248E5BB38D,
+                                          0x3FC9999999929D76, 0xBFD55555555552F0, 0x3FF0000000000000};
+    for (double a0 : args) {
+      double r, a = a0;
+      if (a == 1.0) {
+        r = Double(kPiOver4);
+      } else if (a > large) {
+        r = half_pi;
+      } else if (a < small) {
+        r = a;  // as the x87 path: the argument itself
+      } else {
+        const bool complement = a > 1.0;
+        if (complement) a = 1.0 / a;
+        const bool sixth = a > two_minus_sqrt3;
+        if (sixth)
+          a = (((Double(0x3FE76CF5D0B09955) * a + -0.5) + -0.5) + a) / (a + Double(0x3FFBB67AE8584CAA));
+        const double w = a * a;
+        double acc = Double(kPoly[0]);
+        for (int i = 1; i < 9; ++i) acc = acc * w + Double(kPoly[i]);
+        r = acc * a;
+        if (sixth) r = r + Double(0x3FE0C152382D7366);
+        if (complement) r = half_pi - r;
+      }
+      EXPECT_EQ(Hex(Bits(atan(a0))), Hex(Bits(r))) << "atan(" << Hex(Bits(a0)) << ")";
+      EXPECT_EQ(Hex(Bits(atan(-a0))), Hex(Bits(-r))) << "atan(" << Hex(Bits(-a0)) << ")";
+    }
+  }
+  auto asin = lib().Fn<double(double)>("asin");
+  auto acos = lib().Fn<double(double)>("acos");
+  for (int i = 1; i < 2000; ++i)
+    for (double x : {i / 2000.0, -i / 2000.0, std::ldexp(1.0, -i % 60)}) {
+      const double t = 1.0 - x * x;
+      SCOPED_TRACE(Hex(Bits(x)));
+      EXPECT_EQ(Hex(Bits(asin(x))), Hex(Bits(atan(x / sqrt(t)))));
+      EXPECT_EQ(Hex(Bits(acos(x))), Hex(Bits(half_pi - atan(x / sqrt(t)))));
+    }
+  auto atan2 = lib().Fn<double(double, double)>("atan2");
+  for (int d : {1025, 1024, 1023, 0, -1020, -1021, -1022})
+    for (double ys : {1.0, -1.0})
+      for (double xs : {1.0, -1.0}) {
+        // Exponent difference d between y and x, both well inside the normal range.
+        const double y = ys * std::ldexp(0.75, d > 0 ? 1000 : d / 2);
+        const double x = xs * std::ldexp(0.625, d > 0 ? 1000 - d : d / 2 - d);
+        SCOPED_TRACE(std::to_string(d) + ": " + Hex(Bits(y)) + ", " + Hex(Bits(x)));
+        const double t = d > 1024    ? ys * xs * Double(0x7FEFFFFFFFFFFFFF)
+                         : d < -1021 ? ys * xs * 0x1p-1022
+                                     : y / x;
+        const double r = atan(t);
+        const double want = ys < 0 && r > 0 ? r + -pi : ys > 0 && r < 0 ? r + pi : r;
+        EXPECT_EQ(Hex(Bits(atan2(y, x))), Hex(Bits(want)));
+      }
 }
 
 TEST_P(InvTrig, SinglePrecisionForms) {

@@ -3,6 +3,7 @@
 // integer-exponent loops with n = -2^31, 32-bit wrapping integer powers and the real-to-real screen.
 #include <cerrno>
 #include <climits>
+#include <cmath>
 
 #include "path_cases.h"
 
@@ -83,6 +84,31 @@ TEST_P(Pow, OutOfRange) {
   });
 }
 
+// The range screen at the limit itself and one unit beyond: with ln x exactly 1 on the path, L = y, so
+// y = +-709.782712893384 is still in range (the path's exponential of L, no report from pow) and the
+// next double out is the overflow report or the silent +0.0 with ERANGE.
+TEST_P(Pow, RangeScreenAtTheLimit) {
+  const double e = 2.718281828459045;
+  ASSERT_EQ(lib().Fn<double(double)>("IF@DLOG")(e), 1.0);
+  auto exp = lib().Fn<double(double)>("IF@DEXP");
+  auto pow = lib().Fn<double(double, double)>("pow");
+  const double limit = 709.782712893384, beyond = std::nextafter(limit, INFINITY);
+  for (double y : {limit, -limit}) {
+    double want = exp(y), got = 0;
+    const Outcome o = Observe([&] { got = pow(e, y); });
+    EXPECT_EQ(Hex(Bits(got)), Hex(Bits(want))) << y;
+    EXPECT_EQ(o.message.find("in pow"), std::string::npos) << y;
+  }
+  double got = 0;
+  Outcome o = Observe([&] { got = pow(e, beyond); });
+  EXPECT_EQ(Hex(Bits(got)), Hex(kInf));
+  EXPECT_EQ(o.message, kPowOverflow);
+  o = Observe([&] { got = pow(e, -beyond); });
+  EXPECT_EQ(Hex(Bits(got)), Hex(0));
+  EXPECT_EQ(o.error, ERANGE);
+  EXPECT_EQ(o.message, "");
+}
+
 int AcceptWithHugeResult(MathExceptionRecord *r) {
   ++handler_calls;
   r->retval = 1e300;
@@ -161,6 +187,38 @@ void RunIntegerExponentCases(const Library &lib, const char *name) {
 }
 
 TEST_P(Pow, SquaringLoopWhateverThePath) { RunIntegerExponentCases(lib(), "IF@PowXI"); }
+
+// Negative integral exponents take the reciprocal first and square it: (1/x)^|n|, which for bases such
+// as 10 and 0.1 differs in the last bits from 1/(x^|n|). Every entry that squares (IF@PowXI, IF@DPOWI
+// and IF@PowRI, pow and IF@DPOW while y*ln x is in range) against that order computed here, for
+// exponents 1 to 300 of both signs.
+TEST_P(Pow, NegativeExponentsSquareTheReciprocal) {
+  auto power = [](double x, int n) {
+    if (n < 0) {
+      x = 1.0 / x;
+      n = -n;
+    }
+    double r = 1.0;
+    for (; n != 0; n >>= 1, x *= x)
+      if (n & 1) r *= x;
+    return r;
+  };
+  auto log = lib().Fn<double(double)>("IF@DLOG");
+  int differ = 0;
+  for (double x : {10.0, 0.1, 3.0, 1.1, -7.0})
+    for (int n = -300; n <= 300; ++n) {
+      const double expected = power(x, n);
+      differ += n < 0 && Bits(expected) != Bits(1.0 / power(x, -n));
+      for (const char *name : {"IF@PowXI", "IF@DPOWI", "IF@PowRI"})
+        EXPECT_EQ(Hex(Bits(lib().Fn<double(double, int)>(name)(x, n))), Hex(Bits(expected)))
+            << name << "(" << x << ", " << n << ")";
+      if (std::fabs(log(std::fabs(x)) * n) > 709.782712893384) continue;
+      for (const char *name : {"pow", "IF@DPOW"})
+        EXPECT_EQ(Hex(Bits(lib().Fn<double(double, double)>(name)(x, n))), Hex(Bits(expected)))
+            << name << "(" << x << ", " << n << ")";
+    }
+  EXPECT_GT(differ, 100);  // the two orders do differ for these bases
+}
 
 // IF@DPOWI (and its second name IF@PowRI): the squaring loop without an x87, IF@DPOW(x, n) with one.
 TEST_P(Pow, RealToIntegerFollowsThePath) {

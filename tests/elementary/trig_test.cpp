@@ -2,8 +2,10 @@
 // operation order (reduction by the double pi/4, truncated series); the x87 path's are the kernels'
 // results, within one unit of the true values for the arguments below 1e5. Loss-of-significance
 // reports, the tangent's poles and the single-precision forms.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <vector>
 
 #include "path_cases.h"
 
@@ -192,6 +194,90 @@ TEST_P(Trig, CosineIsEvenAndSineOdd) {
   for (double x = 0.0123; x < 100; x += 0.0917) {
     EXPECT_NEAR(sin(-x), -sin(x), tolerance) << x;
     EXPECT_NEAR(cos(-x), cos(x), tolerance) << x;
+  }
+}
+
+// The software path against its formula evaluated here from the documented constants: the double
+// modulus, the two nine-entry Taylor tables and the skip table, over arguments whose reduced r falls at
+// both edges and inside of every skip band (frexp exponents 0 to -8 and beyond, down past the tiny
+// threshold 2^-27), in every octant and with both signs. Any changed coefficient bit that a result can
+// show, a shifted band or threshold, or a misread octant changes some of these bits.
+TEST_P(Trig, SoftwarePathIsItsFormula) {
+  if (path() != Path::Soft) GTEST_SKIP() << "the x87 kernels have no series";
+  static constexpr uint64_t kSinBits[9] = {0x3CE952C77030AD4A, 0xBD6AE7F3E733B81F, 0x3DE6124613A86D09,
+                                           0xBE5AE64567F544E4, 0x3EC71DE3A556C734, 0xBF2A01A01A01A01A,
+                                           0x3F81111111111111, 0xBFC5555555555555, 0x3FF0000000000000};
+  static constexpr uint64_t kCosBits[9] = {0x3D2AE7F3E733B81F, 0xBDA93974A8C07C9D, 0x3E21EED8EFF8D898,
+                                           0xBE927E4FB7789F5C, 0x3EFA01A01A01A01A, 0xBF56C16C16C16C17,
+                                           0x3FA5555555555555, 0xBFE0000000000000, 0x3FF0000000000000};
+  static constexpr int kSkipped[9] = {0, 1, 2, 3, 4, 4, 5, 5, 6};
+  const double m = Double(0x3FE921FB54442D18);
+  auto series = [](const uint64_t (&table)[9], int skipped, double w) {
+    double acc = Double(table[skipped]);
+    for (int i = skipped + 1; i < 9; ++i) acc = acc * w + Double(table[i]);
+    return acc;
+  };
+  // sin, tan, cos of x as operation 0, 1, 2; false for a tangent whose denominator is a zero.
+  auto formula = [&](double x, int operation, double &result) {
+    const double r0 = std::fmod(x, m);  // exact, the sign of x
+    const long long n = std::llround((static_cast<long double>(x) - r0) / m);
+    unsigned q = static_cast<unsigned>(n) & 7;
+    if (operation == 2) q = (q + 2) & 7;
+    const double r = q & 1 ? m - r0 : r0;
+    int e;
+    std::frexp(r, &e);
+    double s = r, c = 1.0;
+    if (e >= -26) {
+      const int skipped = kSkipped[e > 0 ? 0 : -e > 8 ? 8 : -e];
+      c = series(kCosBits, skipped, r * r);
+      s = series(kSinBits, skipped, r * r) * r;
+    }
+    auto octant = [&](unsigned o) { const double v = (o + 1) & 2 ? c : s; return o & 4 ? -v : v; };
+    result = octant(q);
+    if (operation != 1) return true;
+    const double denominator = octant(q + 2);
+    if (denominator == 0) return false;
+    result /= denominator;
+    return true;
+  };
+  // Reduced arguments at both edges of each frexp exponent and spread over it (where the next term left
+  // out or taken in would show: near the top of a band it weighs most).
+  std::vector<double> edges;
+  for (int e = 0; e >= -30; --e) {
+    for (double r : {std::ldexp(1.0, e - 1), std::nextafter(std::ldexp(1.0, e), 0.0)}) edges.push_back(r);
+    for (int i = 1; i < 48; ++i) edges.push_back(std::ldexp(1.0 + i / 48.0 - i * 1e-9, e - 1));
+  }
+  edges.erase(std::remove_if(edges.begin(), edges.end(), [m](double r) { return r >= m; }), edges.end());
+  edges.push_back(std::nextafter(m, 0.0));
+  // Negative arguments in (-2m, -m), where the series run at |x| up to pi/2 and the highest terms weigh
+  // most: at each, one unit more or less in one of the coefficients 1/15! to 1/3! (sine) or 1/14! to
+  // 1/2! (cosine) changes the formula's result (found by a search over the formula above).
+  const uint64_t kCoefficientWitnesses[] = {
+      0xBFEF31C58D07683E, 0xBFF0EB6BDBA582B0, 0xBFF173A78D6B8FBC, 0xBFF1B6D28AC4B323, 0xBFF21C76A9152442,
+      0xBFF315FF66A93ED8, 0xBFF374CDA19E9D3B, 0xBFF37D67B4D06C34, 0xBFF3B1E6B2A224AC, 0xBFF3B62F40CF9946,
+      0xBFF497E00B0108FC, 0xBFF4983195CEAD08, 0xBFF4CBDE1E11B0E0, 0xBFF4FC4E0224886A, 0xBFF51C45A24BB852,
+      0xBFF578F2DE249DD6, 0xBFF596F6A4B7D7AC, 0xBFF60295537A6634, 0xBFF6367D0084701A, 0xBFF64941734C9F65,
+      0xBFF64C7DA77CA254, 0xBFF651FA96791B0C, 0xBFF692D35EDD83D9, 0xBFF6A248FF5BDB87, 0xBFF6A7C16D35A366,
+      0xBFF78078DB1D24BA, 0xBFF786C12101144C, 0xBFF78C26A072EC0C, 0xBFF7A303F28669D4, 0xBFF7CC86AB69E090,
+      0xBFF7D57FDB9383EA, 0xBFF7D8763F031DB0, 0xBFF7EA88D2FA43D2, 0xBFF7F0DA2742BAA0, 0xBFF830DF603E9A80,
+      0xBFF860DDAD0D47A6, 0xBFF87E40D2EAB6DC, 0xBFF8845E688AFF04, 0xBFF8A4EA81C89018, 0xBFF8A937EC83D95A,
+      0xBFF8AC75320CEC24, 0xBFF8AE5D30FB9ECA, 0xBFF8C9155251443A, 0xBFF8E966A6D98837, 0xBFF8EE86C41E9D20,
+      0xBFF8F165302C6072, 0xBFF8F7243CEB3D4A, 0xBFF9133DCB80E860};
+  const char *names[3] = {"sin", "tan", "cos"};
+  for (int operation = 0; operation < 3; ++operation) {
+    auto f = lib().Fn<double(double)>(names[operation]);
+    for (int k = 0; k < 12; ++k)
+      for (double d : edges)
+        for (double x : {k * m + d, -(k * m + d), (k + 1) * m - d, -((k + 1) * m - d), 1e6 + k * m + d}) {
+          double expected;
+          if (!formula(x, operation, expected)) continue;
+          EXPECT_EQ(Hex(Bits(f(x))), Hex(Bits(expected))) << names[operation] << "(" << Hex(Bits(x)) << ")";
+        }
+    for (uint64_t x : kCoefficientWitnesses) {
+      double expected;
+      if (!formula(Double(x), operation, expected)) continue;
+      EXPECT_EQ(Hex(Bits(f(Double(x)))), Hex(Bits(expected))) << names[operation] << "(" << Hex(x) << ")";
+    }
   }
 }
 

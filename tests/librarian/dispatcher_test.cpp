@@ -185,6 +185,57 @@ TEST_F(Launch, OverLongPathEntryEndsTheWalkWithoutStarting) {
   EXPECT_EQ(status, 9);
 }
 
+// Every bounded join at the first length that no longer fits (one byte over) and at the longest that
+// does: a PATH entry joined with the name, with and without its own trailing separator, and the
+// current directory joined with the name for the second attempt.
+TEST_F(Launch, EachPathJoinAtItsLimit) {
+  const std::string name = "librarian386.exe";
+  const size_t room = kMaxPath - 1;  // characters before the NUL
+  for (bool trailing : {false, true})
+    for (size_t over : {0, 1}) {
+      SetUp();
+      // "/" + dir + ("/" or nothing, the entry's own separator) + name
+      std::string dir = "/" + std::string(room - name.size() - 2 + over, 'd');
+      if (trailing) dir += "/";
+      Path(dir);
+      const std::string joined = trailing ? dir + name : dir + "/" + name;
+      ASSERT_EQ(joined.size(), room + over);
+      Program(joined, SPAWN_STARTED, 9);
+      int status = -1;
+      SCOPED_TRACE(std::string(trailing ? "trailing separator, " : "") + (over ? "one byte over" : "fits"));
+      EXPECT_EQ(Run(&status), over ? 0 : 1);
+      EXPECT_EQ(status, over ? -1 : 9);
+      // A join that does not fit ends the walk untried; the second attempt follows.
+      EXPECT_EQ(Spawned(), (Lines{Line(name), Line(over ? "/work/dir/" + name : joined)}));
+    }
+  for (size_t over : {0, 1}) {
+    SetUp();
+    FakePlatform().current_directory = "/" + std::string(room - name.size() - 2 + over, 'c');
+    const std::string joined = FakePlatform().current_directory + "/" + name;
+    Program(joined, SPAWN_STARTED, 4);
+    int status = -1;
+    SCOPED_TRACE(over ? "current directory one byte over" : "current directory fits");
+    EXPECT_EQ(Run(&status), over ? 0 : 1);
+    EXPECT_EQ(Spawned(), over ? Lines{Line(name)} : (Lines{Line(name), Line(joined)}));
+  }
+  // The second attempt copies the name's file part and its extension into buffers of one path
+  // component each: the longest that fits and one byte over.
+  const size_t component = kMaxName - 1;
+  for (bool extension : {false, true})
+    for (size_t over : {0, 1}) {
+      SetUp();
+      // The extension counts its dot: "." and component - 1 + over letters.
+      const std::string named = extension ? "b." + std::string(component - 1 + over, 'e')
+                                          : std::string(component + over, 'f') + ".exe";
+      const std::string joined = "/work/dir/" + named;
+      Program(joined, SPAWN_STARTED, 5);
+      int status = -1;
+      SCOPED_TRACE(std::string(extension ? "extension " : "file name ") + (over ? "one byte over" : "fits"));
+      EXPECT_EQ(LaunchBackEnd(named.c_str(), &status), over ? 0 : 1);
+      EXPECT_EQ(Spawned(), over ? Lines{Line(named)} : (Lines{Line(named), Line(joined)}));
+    }
+}
+
 TEST_F(Launch, PathDirectoryWithAQuoteIsNotTried) {
   Path("/a\"b:/p2");
   Program("/p2/librarian386.exe", SPAWN_STARTED);

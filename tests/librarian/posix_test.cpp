@@ -1,4 +1,5 @@
 // The POSIX platform layer itself: environment lookup, absolute paths, start-and-wait outcomes.
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -107,6 +108,36 @@ TEST_F(Spawn, NameWithoutDirectoryIsSearchedInPathPastOverLongEntries) {
   EXPECT_EQ(status, 1);
   setenv("PATH", dir_.c_str(), 1);
   EXPECT_EQ(Run("false", &status), SPAWN_NOT_FOUND);
+}
+
+// A PATH entry joined with the program name at the longest length that fits the path buffer (the
+// program starts) and one byte over (not found, and nothing written past the buffer: see asan).
+TEST_F(Spawn, PathEntryJoinedAtTheBuffersLimit) {
+  const std::string name = "prog";
+  const size_t room = kMaxPath - 1;  // characters before the NUL
+  for (size_t over : {0, 1}) {
+    SCOPED_TRACE(over ? "one byte over" : "fits");
+    // Nested directories up to the length that leaves room + over characters for dir + "/" + name.
+    std::filesystem::path dir = dir_ / ("d" + std::to_string(over));
+    const size_t want = room + over - 1 - name.size();
+    while (dir.string().size() + 1 + 200 < want) dir /= std::string(200, 'n');
+    dir /= std::string(want - dir.string().size() - 1, 'm');
+    ASSERT_EQ(dir.string().size(), want);
+    std::filesystem::create_directories(dir);
+    // The program is made relative to its directory: one byte over, its whole path is too long to name.
+    const int dir_fd = open(dir.c_str(), O_DIRECTORY | O_RDONLY);
+    ASSERT_GE(dir_fd, 0);
+    const int fd = openat(dir_fd, name.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0700);
+    ASSERT_GE(fd, 0);
+    const char script[] = "#!/bin/sh\nexit 7\n";
+    ASSERT_EQ(write(fd, script, sizeof script - 1), static_cast<ssize_t>(sizeof script - 1));
+    close(fd);
+    close(dir_fd);
+    setenv("PATH", dir.c_str(), 1);
+    int status = -7;
+    EXPECT_EQ(Run(name, &status), over ? SPAWN_NOT_FOUND : SPAWN_STARTED);
+    EXPECT_EQ(status, over ? -7 : 7);
+  }
 }
 
 }  // namespace

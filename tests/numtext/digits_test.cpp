@@ -1,6 +1,7 @@
 // __LDcvt: the styles, the rounding on the digit string, the zero runs as counts, the special values and
 // the buffer sizes it promises.
 #include <climits>
+#include <cmath>
 #include <vector>
 
 #include "numtext_test.h"
@@ -108,6 +109,28 @@ TEST_P(Ldcvt, ExponentWidth) {
     EXPECT_EQ(Pieces(buffer, cc), c.text);
     EXPECT_EQ(cc.exponent_width, c.width_out);
   }
+  // Every width setting at and below each step of the exponent (10, 100, 1000), both signs: the width
+  // is the setting (3 for 0), grown to 2, 3 or 4 digits from those steps on, and never more than four
+  // digits are written.
+  for (int width = 0; width <= 5; ++width)
+    for (int p : {9, 10, 99, 100, 999, 1000})
+      for (int sign : {1, -1}) {
+        int w = width == 0 ? 3 : width;
+        if (p >= 10 && w < 2) w = 2;
+        if (p >= 100 && w < 3) w = 3;
+        if (p >= 1000 && w < 4) w = 4;
+        const std::string digits = std::to_string(p);
+        const size_t shown = w < 4 ? static_cast<size_t>(w) : 4;
+        const std::string text = std::string("5e") + (sign < 0 ? "-" : "+") +
+                                 std::string(shown > digits.size() ? shown - digits.size() : 0, '0') + digits;
+        SCOPED_TRACE(text + " at width " + std::to_string(width));
+        ConversionControl cc = Control(0, 1, kE, 'e', width);
+        const ExtendedReal x = X(5.0L * std::pow(10.0L, sign * p));
+        char buffer[64];
+        ldcvt(&x, &cc, buffer);
+        EXPECT_EQ(Pieces(buffer, cc), text);
+        EXPECT_EQ(cc.exponent_width, w);
+      }
 }
 
 // The significant-digit limit: 20, 23 for an 80-bit argument, twice that with CVT_MORE_DIGITS; past it

@@ -2,6 +2,7 @@
 // a PrintSpec, __cnvd2f, __cnvd2ld and the address getters; the C library's printf as the reference on
 // values whose scaling is exact.
 #include <cfenv>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "numtext_test.h"
+#include "x87_reference.h"
 
 namespace numerics_test {
 namespace {
@@ -395,6 +397,143 @@ TEST_P(DigitStrings, WideFormsAreTheNarrowTextsInUnits) {
     ASSERT_EQ(wgcvt(x, count, units.data()), units.data());
     ASSERT_EQ(std::u16string(units.data()), Widen(text.data()));
   }
+}
+
+// The significant digits of a double as the conversion makes them, computed here on the x87 (its 80-bit
+// multiplications round as the software ones do; the software division truncates its quotient, the
+// x87's toward zero): a first scaling by a power of ten that is a multiple of 4
+// (the product of the table entries 10^(2^k) for the set bits, then one multiplication or division), or
+// the exact split at 10^8; chunks of eight digits, each the integer part, the rest multiplied by 10^8;
+// digits + 8 of them, at most limit + 4, and as many more as the first chunk has leading zeros; then
+// count digits kept, rounded on the string (ties away from zero) at the limit. Returns the kept digits
+// and the decimal exponent of the first.
+long double Quotient(long double a, long double b) {
+  x87_reference::Control toward_zero(x87_reference::kTowardZero);
+  volatile long double q = a / b;  // stored under this control word
+  return q;
+}
+
+std::string ScaledDigits(double value, int count, int limit, int *exponent) {
+  x87_reference::Control nearest(x87_reference::kNearest);
+  const long double powers[13] = {1e1L, 1e2L, 1e4L, 1e8L, 1e16L, 1e32L, 1e64L, 1e128L, 1e256L, 1e512L,
+                                  1e1024L, 1e2048L, 1e4096L};
+  auto scale = [&](long double x, int n) {
+    long double p = 1.0L;
+    for (int k = 0; k < 13; ++k)
+      if ((n < 0 ? -n : n) >> k & 1) p = p * powers[k];
+    return n > 0 ? x * p : Quotient(x, p);
+  };
+  long double m = std::fabs(static_cast<long double>(value));
+  std::string digits;
+  int p0 = 0;
+  bool pending = false;
+  uint32_t chunk = 0;
+  if (m != 0) {
+    int e;
+    std::frexp(m, &e);
+    const int estimate = e * 30103 / 100000 - 4;
+    if (estimate < 0) {
+      const int up = (-estimate + 3) / 4 * 4;
+      m = scale(m, up);
+      p0 = -up;
+    } else if (estimate > 0 && m >= 1e8L) {
+      if (m < 1e16L) {
+        chunk = static_cast<uint32_t>(Quotient(m, 1e8L));
+        m = m - static_cast<long double>(chunk) * 1e8L;
+        pending = true;
+        p0 = 8;
+      } else {
+        const int down = estimate / 4 * 4;
+        m = scale(m, -down);
+        p0 = down;
+      }
+    }
+  }
+  int g = std::min(count + 8, limit + 4);
+  for (bool first = true; g > 0; first = false) {
+    g -= 8;
+    if (!pending) {
+      if (m == 0) break;
+      chunk = static_cast<uint32_t>(m);
+      m = m - chunk;
+      if (first) g += 8 - static_cast<int>(std::to_string(chunk).size()) + (chunk == 0);
+      if (g > 0) m = m * 1e8L;
+    } else {
+      g += 8 - static_cast<int>(std::to_string(chunk).size()) + (chunk == 0);
+    }
+    pending = false;
+    char eight[9];
+    std::snprintf(eight, sizeof eight, "%08u", chunk);
+    digits += eight;
+  }
+  int p = p0 + 7;
+  const size_t first = digits.find_first_not_of('0');
+  digits = first == std::string::npos ? "" : digits.substr(first);
+  p -= first == std::string::npos ? 0 : static_cast<int>(first);
+  size_t k = std::min({static_cast<size_t>(count), digits.size(), static_cast<size_t>(limit)});
+  std::string kept = digits.substr(0, k);
+  if (digits.size() > k && digits[k] >= '5') {
+    while (!kept.empty() && kept.back() == '9') kept.pop_back();
+    if (kept.empty()) {
+      kept = "1";
+      ++p;
+    } else {
+      ++kept.back();
+    }
+  } else {
+    while (!kept.empty() && kept.back() == '0') kept.pop_back();
+  }
+  if (kept.empty()) {
+    kept = "0";
+    p = 0;
+  }
+  *exponent = p;
+  return kept;
+}
+
+// ecvt (20 significant digits at most) and gcvt (40) from 17 digits on, where the digits are those of
+// the scaling and no longer the exact decimal expansion, against ScaledDigits.
+TEST_P(DigitStrings, BeyondSeventeenDigitsTheScalingsDigits) {
+  auto ecvt = lib().Fn<CvtFn>("ecvt");
+  auto gcvt = lib().Fn<GcvtFn>("gcvt");
+  std::vector<double> values = {1.0 / 3.0, 2.0 / 3.0, 0.1, 3.141592653589793, 1e22, 1e23, 123456789012345678.0,
+                                105533734.25762558, 99999999.99999999, 1e-300, 5e-324, 1.7976931348623157e308,
+                                9.999999999999999e22, 0.0};
+  std::mt19937_64 random(2024);
+  for (int i = 0; i < 400; ++i)
+    values.push_back(std::ldexp(1.0 + (random() >> 11) * 0x1p-53, static_cast<int>(random() % 2040) - 1020));
+  for (double v : values)
+    for (double x : {v, -v}) {
+      for (int count : {17, 18, 19, 20, 21, 25, 40}) {
+        SCOPED_TRACE(std::to_string(count) + " digits of " + Hex(Bits(x)));
+        int p;
+        std::string want = ScaledDigits(x, count, 20, &p);
+        if (count < 19 && want.size() < static_cast<size_t>(count)) want.append(count - want.size(), '0');
+        int point = 99, sign = 99;
+        EXPECT_EQ(ecvt(x, count, &point, &sign), want);
+        EXPECT_EQ(point, x == 0 ? 0 : p + 1);
+        EXPECT_EQ(sign, x < 0 ? -1 : 0);
+      }
+      for (int count = 17; count <= 40; ++count) {
+        SCOPED_TRACE(std::to_string(count) + " digits of " + Hex(Bits(x)));
+        int p;
+        const std::string d = ScaledDigits(x, count, 40, &p);
+        std::string want = x < 0 && d != "0" ? "-" : "";
+        if (p < -4 || p >= count) {
+          char exponent[16];
+          std::snprintf(exponent, sizeof exponent, "E%c%03d", p < 0 ? '-' : '+', p < 0 ? -p : p);
+          want += d.substr(0, 1) + (d.size() > 1 ? "." + d.substr(1) : "") + exponent;
+        } else if (p >= 0) {
+          const std::string integral = d.substr(0, std::min(d.size(), static_cast<size_t>(p) + 1));
+          want += integral + std::string(p + 1 - integral.size(), '0');
+          if (d.size() > static_cast<size_t>(p) + 1) want += "." + d.substr(p + 1);
+        } else {
+          want += "0." + std::string(-p - 1, '0') + d;
+        }
+        char buffer[64];
+        EXPECT_EQ(std::string(gcvt(x, count, buffer)), want);
+      }
+    }
 }
 
 // ecvt, fcvt and gcvt against the C library's %e, %f and %G on the exactly scaled values.

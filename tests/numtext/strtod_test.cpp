@@ -44,6 +44,7 @@ TEST_P(Strtold, Cases) {
       {"1..5", SCAN_FINITE, 0x3FFF, kInt, 2},
       {".5", SCAN_FINITE, 0x3FFE, kInt, 2},
       {"\t\n +25e-1", SCAN_FINITE, 0x4000, 0xA000000000000000, 9},
+      {"\r\v\f-25e-1", SCAN_FINITE, 0xC000, 0xA000000000000000, 9},  // every white space the table marks
       {"000.000250e4", SCAN_FINITE, 0x4000, 0xA000000000000000, 12},
       {".", SCAN_ZERO, 0, 0, 0},
       {"-", SCAN_ZERO | SCAN_NEGATIVE, 0, 0, 0},
@@ -88,7 +89,17 @@ TEST_P(Strtold, Cases) {
       {"-1e-9000", SCAN_UNDERFLOW | SCAN_NEGATIVE, 0x8000, 0, 8},
       {"0x1p5000", SCAN_OVERFLOW, 0x5387, kInt, 8},
       {"0x1p16384", SCAN_OVERFLOW, 0x7FFF, kInt, 9},
+      // At and beside the exact shift where the significand enters the 80-bit denormal range (biased
+      // exponent 1, then 0 with one place shifted out) and leaves it at the bottom (63, then 64 places).
+      {"0x1.fffffffffffffffp-16382", SCAN_UNDERFLOW, 0x0001, 0xFFFFFFFFFFFFFFF8, 26},
+      {"0x1p-16382", SCAN_UNDERFLOW, 0x0001, kInt, 10},
+      {"0x1.fffffffffffffffp-16383", SCAN_UNDERFLOW, 0x0000, 0x7FFFFFFFFFFFFFFC, 26},
+      {"0x1p-16383", SCAN_UNDERFLOW, 0x0000, 0x4000000000000000, 10},
+      {"-0x1.8p-16383", SCAN_UNDERFLOW | SCAN_NEGATIVE, 0x8000, 0x6000000000000000, 13},
+      {"0x1p-16444", SCAN_UNDERFLOW, 0x0000, 2, 10},
       {"0x1p-16445", SCAN_UNDERFLOW, 0x0000, 1, 10},
+      {"0x1.8p-16445", SCAN_UNDERFLOW, 0x0000, 1, 12},  // the half shifted out is dropped
+      {"0x1p-16446", SCAN_UNDERFLOW, 0x0000, 0, 10},
   };
   auto strtold = lib().Fn<StrtoldFn>("__Strtold");
   auto wstrtold = lib().Fn<WStrtoldFn>("__wStrtold");
@@ -397,6 +408,51 @@ TEST_P(Strtod, HexadecimalIsCorrectlyRounded) {
     if (std::fabs(want) < 2.2250738585072014e-308 || std::isinf(want)) continue;
     ASSERT_EQ(Hex(Bits(strtod(text.c_str(), nullptr))), Hex(Bits(want)));
   }
+}
+
+// Hexadecimal text about the edge of the denormal range: significands of one to 57 bits (ties, one
+// unit beside them, all ones) at every exponent from where the last significand bit falls below 2^-1074
+// to where the value is normal. The text is placed exactly in the 80-bit form, then rounded as the
+// conversion to double rounds: to 53 bits (ties to even), and for a denormal result shifted right with
+// the last bit shifted out added (half up). A zero exponent field in the result gives the range error.
+TEST_P(Strtod, HexadecimalAtTheDenormalEdge) {
+  auto strtod = lib().Fn<StrtodFn>("strtod");
+  auto to_double = [](bool negative, uint64_t significand, int exponent) {  // significand bit 63 set
+    uint64_t keep = significand >> 11;
+    const uint64_t low = significand & 0x7FF;
+    if (low > 0x400 || (low == 0x400 && (keep & 1))) ++keep;
+    int e = exponent + 1023;
+    if (keep >> 53) {
+      keep >>= 1;
+      ++e;
+    }
+    uint64_t bits = 0;
+    if (e >= 1) {
+      bits = static_cast<uint64_t>(e) << 52 | (keep & 0xFFFFFFFFFFFFF);
+    } else if (e >= -52) {
+      const uint64_t rounded = keep << 11;
+      const int shift = 12 - e;  // 12 to 64
+      const uint64_t last_out = (rounded >> (shift - 1)) & 1;
+      bits = (shift == 64 ? 0 : rounded >> shift) + last_out;
+    }
+    return negative ? bits | 0x8000000000000000 : bits;
+  };
+  const char *fractions[] = {"", "8", "fffffffffffff", "fffffffffffff8", "0000000000001", "00000000000008",
+                             "00000000000018", "fffffffffffff7", "00000000000004", "0000000000000c"};
+  for (const char *fraction : fractions)
+    for (int p = -1080; p <= -1018; ++p)
+      for (bool negative : {false, true}) {
+        const std::string text =
+            std::string(negative ? "-" : "") + "0x1." + fraction + "p" + std::to_string(p);
+        SCOPED_TRACE(text);
+        const uint64_t significand = 1ull << 63 | std::strtoull(fraction[0] ? fraction : "0", nullptr, 16)
+                                                      << (63 - 4 * std::strlen(fraction));
+        const uint64_t want = to_double(negative, significand, p);
+        errno = 0;
+        const double got = strtod(text.c_str(), nullptr);
+        EXPECT_EQ(Hex(Bits(got)), Hex(want));
+        EXPECT_EQ(errno, (want & 0x7FF0000000000000) == 0 ? ERANGE : 0);
+      }
 }
 
 // Random decimal text over the whole range: never more than one unit in the last place from the

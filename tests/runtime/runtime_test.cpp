@@ -1,6 +1,6 @@
 // The runtime stand-in's services, reached through each build's library handle as the library binds them.
 #include <dlfcn.h>
-
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -154,6 +154,22 @@ TEST_P(Runtime, ClassTableAndHugeValue) {
   EXPECT_EQ(table['.' + 1] & 0xF2, 0);
   EXPECT_EQ(table[0xE9 + 1], 0);
   EXPECT_EQ(Bits(*Sym<const double>("_HugeValue")), 0x7FF0000000000000u);
+}
+
+// Every entry of the class table, the -1 slot included, against the C library's classes of the "C"
+// locale: 0x01 control, 0x02 white space (carriage return, vertical tab and form feed too), 0x04
+// punctuation, 0x10 hexadecimal digit, 0x20 decimal digit, 0x40 upper-case and 0x80 lower-case letter;
+// codes from 128 on belong to no class.
+TEST_P(Runtime, EveryClassTableEntry) {
+  const unsigned char *table = Sym<unsigned char>("_IsTable");
+  EXPECT_EQ(table[0], 0) << "the -1 slot";
+  for (int c = 0; c < 256; ++c) {
+    const int expected = (std::iscntrl(c) ? 0x01 : 0) | (std::isspace(c) ? 0x02 : 0) |
+                         (std::ispunct(c) ? 0x04 : 0) | (std::isxdigit(c) ? 0x10 : 0) |
+                         (std::isdigit(c) ? 0x20 : 0) | (std::isupper(c) ? 0x40 : 0) |
+                         (std::islower(c) ? 0x80 : 0);
+    EXPECT_EQ(table[c + 1], expected) << "code " << c;
+  }
 }
 
 TEST_P(Runtime, ErrnoSettersAndPerThreadRaisers) {
