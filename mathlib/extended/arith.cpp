@@ -165,18 +165,17 @@ inline Words ReadWords(const void *p) {
   return w;
 }
 
-// The result from its two significand words, sign and exponent, rounded to nearest, ties to even, on
-// the 32-bit extension word `ext` (top bit the rounding bit, all others sticky); a carry out of
-// rounding gives 2^63 and raises the exponent. An exponent of 32767 or more gives infinity.
-inline Extended RoundAndPack(uint32_t hi, uint32_t lo, uint32_t ext, unsigned sign, int e) {
+// The significand from its two words rounded to nearest, ties to even, on the 32-bit extension word
+// `ext` (top bit the rounding bit, all others sticky); a carry out of rounding gives 2^63 and raises *e.
+inline uint64_t RoundWords(uint32_t hi, uint32_t lo, uint32_t ext, int *e) {
   unsigned char c = _addcarry_u32(0, lo, ext >> 31, &lo);
   c = _addcarry_u32(c, hi, 0, &hi);
   lo &= ~static_cast<uint32_t>(ext == 0x80000000u);  // a tie: back to even
   if (__builtin_expect(c, 0)) {
     hi = 0x80000000u;
-    ++e;
+    ++*e;
   }
-  return e >= kMaxExponent ? Infinity(sign) : Make(static_cast<uint64_t>(hi) << 32 | lo, sign, static_cast<unsigned>(e));
+  return static_cast<uint64_t>(hi) << 32 | lo;
 }
 
 // The common case, as on the 64-bit form below: both operands normal, 1 <= d <= 63, and equal signs
@@ -237,7 +236,8 @@ __attribute__((always_inline)) inline bool AddUsual(const void *pa, const void *
     w2 <<= 1;
     --e;
   }
-  *r = RoundAndPack(w1, w0, w2, sign, e);
+  const uint64_t sig = RoundWords(w1, w0, w2, &e);
+  *r = e >= kMaxExponent ? Infinity(sign) : Make(sig, sign, static_cast<unsigned>(e));
   return true;
 }
 #else
@@ -382,31 +382,31 @@ __attribute__((noinline)) Extended DivideGeneral(Extended a, Extended b) {
 // without the operand normalisation. A result outside the normal range returns false, for the general
 // path.
 //
-// The product from four 32 x 32 -> 64-bit multiplications; the rounding of its top 64 bits adds the
-// rounding bit and, on a tie (the rounding bit set and nothing below it), clears the lowest bit again.
+// The product from four 32 x 32 -> 64-bit multiplications, its top 64 bits rounded on the rest.
 __attribute__((always_inline)) inline bool MultiplyUsual(const void *pa, const void *pb, Extended *r) {
   const Words a = ReadWords(pa), b = ReadWords(pb);
   const unsigned ea = a.se & kExponentMask, eb = b.se & kExponentMask;
   if (__builtin_expect(!((ea - 1 < 0x7FFEu) & (eb - 1 < 0x7FFEu) & static_cast<bool>((a.hi & b.hi) >> 31)), 0))
     return false;
+  // The columns of the 128-bit product w3:w2:w1:w0.
   const uint64_t p00 = static_cast<uint64_t>(a.lo) * b.lo, p01 = static_cast<uint64_t>(a.lo) * b.hi;
   const uint64_t p10 = static_cast<uint64_t>(a.hi) * b.lo, p11 = static_cast<uint64_t>(a.hi) * b.hi;
-  const uint64_t middle = (p00 >> 32) + static_cast<uint32_t>(p01) + static_cast<uint32_t>(p10);
-  uint64_t top = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
-  uint32_t below = static_cast<uint32_t>(middle);  // the next word; the lowest one only counts as sticky
-  const uint32_t lowest = static_cast<uint32_t>(p00);
+  uint32_t w1, w2, w3;
+  unsigned char c = _addcarry_u32(0, static_cast<uint32_t>(p00 >> 32), static_cast<uint32_t>(p01), &w1);
+  c = _addcarry_u32(c, static_cast<uint32_t>(p01 >> 32), static_cast<uint32_t>(p11), &w2);
+  w3 = static_cast<uint32_t>(p11 >> 32) + c;
+  c = _addcarry_u32(0, w1, static_cast<uint32_t>(p10), &w1);
+  c = _addcarry_u32(c, w2, static_cast<uint32_t>(p10 >> 32), &w2);
+  w3 += c;
   int e = static_cast<int>(ea + eb) - (kBias - 1);
-  if (!(top >> 63)) {  // bit 127 clear: one place left
-    top = top << 1 | below >> 31;
-    below <<= 1;
+  if (!(w3 >> 31)) {  // bit 127 clear: one place left
+    w3 = w3 << 1 | w2 >> 31;
+    w2 = w2 << 1 | w1 >> 31;
+    w1 <<= 1;
     --e;
   }
-  uint64_t sig = top + (below >> 31);
-  sig &= ~static_cast<uint64_t>((below == 0x80000000u) & (lowest == 0));
-  if (__builtin_expect(sig == 0, 0)) {
-    sig = kIntegerBit;
-    ++e;
-  }
+  // The word below the kept 64 bits with the lowest one as its sticky bit.
+  const uint64_t sig = RoundWords(w3, w2, w1 | static_cast<uint32_t>(static_cast<uint32_t>(p00) != 0), &e);
   if (__builtin_expect(static_cast<unsigned>(e - 1) >= 0x7FFEu, 0)) return false;
   *r = Make(sig, (a.se ^ b.se) >> 15 & 1, static_cast<unsigned>(e));
   return true;
