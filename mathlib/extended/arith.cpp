@@ -422,19 +422,20 @@ inline uint32_t QuotientDigit32(uint64_t *n, uint32_t next, uint32_t d1, uint32_
   if (__builtin_expect(n1 >= d1, 0)) return wide::QuotientDigit(n, next, static_cast<uint64_t>(d1) << 32 | d0);
   uint32_t q, rest;
   __asm__("divl %4" : "=a"(q), "=d"(rest) : "a"(static_cast<uint32_t>(*n)), "d"(n1), "rm"(d1) : "cc");
-  const uint64_t d = static_cast<uint64_t>(d1) << 32 | d0;
-  const uint64_t partial = static_cast<uint64_t>(rest) << 32 | next, product = static_cast<uint64_t>(q) * d0;
-  uint64_t remainder = partial - product;
-  const uint32_t negative = partial < product;  // the remainder is below zero (by less than 2d)
-  const uint64_t back = remainder + (d & (0 - static_cast<uint64_t>(negative)));
+  // (rest : next) - q x d0, and whether it is below zero; then the divisor added back once by a mask
+  // (often needed), and a second time by a branch (rarely).
+  const uint64_t product = static_cast<uint64_t>(q) * d0;
+  uint32_t lo, hi;
+  const unsigned char negative = _subborrow_u32(_subborrow_u32(0, next, static_cast<uint32_t>(product), &lo), rest,
+                                                static_cast<uint32_t>(product >> 32), &hi);
+  const uint32_t mask = 0u - negative;
+  const unsigned char back = _addcarry_u32(_addcarry_u32(0, lo, d0 & mask, &lo), hi, d1 & mask, &hi);
   q -= negative;
-  if (__builtin_expect(negative & (back >= remainder), 0)) {  // still negative: once more
+  if (__builtin_expect(negative & ~back, 0)) {  // still below zero
     --q;
-    remainder = back + d;
-  } else {
-    remainder = back;
+    _addcarry_u32(_addcarry_u32(0, lo, d0, &lo), hi, d1, &hi);
   }
-  *n = remainder;
+  *n = static_cast<uint64_t>(hi) << 32 | lo;
   return q;
 }
 
@@ -445,10 +446,11 @@ __attribute__((always_inline)) inline bool DivideUsual(const void *pa, const voi
   const unsigned ea = a.se & kExponentMask, eb = b.se & kExponentMask;
   if (__builtin_expect(!((ea - 1 < 0x7FFEu) & (eb - 1 < 0x7FFEu) & static_cast<bool>((a.hi & b.hi) >> 31)), 0))
     return false;
-  const uint64_t ma = static_cast<uint64_t>(a.hi) << 32 | a.lo;
-  const bool wide_quotient = a.hi > b.hi || (a.hi == b.hi && a.lo >= b.lo);
-  uint64_t n = wide_quotient ? ma >> 1 : ma;
-  const uint32_t q1 = QuotientDigit32(&n, wide_quotient ? a.lo << 31 : 0, b.hi, b.lo);
+  // Whether the quotient has 65 bits, without a branch (it is as unpredictable as the significands).
+  const uint64_t ma = static_cast<uint64_t>(a.hi) << 32 | a.lo, mb = static_cast<uint64_t>(b.hi) << 32 | b.lo;
+  const uint32_t wide_quotient = ma >= mb, wide_mask = 0u - wide_quotient;
+  uint64_t n = static_cast<uint64_t>(a.hi >> wide_quotient) << 32 | (a.lo >> wide_quotient | (a.hi << 31 & wide_mask));
+  const uint32_t q1 = QuotientDigit32(&n, a.lo << 31 & wide_mask, b.hi, b.lo);
   const uint32_t q0 = QuotientDigit32(&n, 0, b.hi, b.lo);
   const int e = static_cast<int>(ea) - static_cast<int>(eb) + kBias - 1 + static_cast<int>(wide_quotient);
   if (__builtin_expect(static_cast<unsigned>(e - 1) >= 0x7FFEu, 0)) return false;
