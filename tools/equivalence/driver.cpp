@@ -91,20 +91,21 @@ struct SideResult {
 
 struct Job {
   std::string build, name;
+  long first, count;  // the range of random inputs
   std::string report;  // what the driver prints for this job
   bool differs = false, failed = false, skipped = false, compared = false;
   double seconds = 0;
+  long calls = 0;
 };
 
 class Driver {
  public:
   explicit Driver(const DriverOptions &o) : o_(o) {}
 
-  std::vector<std::string> SideArgs(bool reference, const std::string &build, const std::string &name,
-                                    bool records) const {
+  std::vector<std::string> SideArgs(bool reference, const Job &job, bool records) const {
     std::vector<std::string> a = {o_.self, "side", "--lib", reference ? o_.reference : o_.candidate, "--build",
-                                  build, "--only", name, "--inputs", std::to_string(o_.inputs), "--seed",
-                                  std::to_string(o_.seed)};
+                                  job.build, "--only", job.name, "--first", std::to_string(job.first), "--inputs",
+                                  std::to_string(job.count), "--seed", std::to_string(o_.seed)};
     const std::string &exports = reference ? o_.reference_exports : o_.candidate_exports;
     if (!exports.empty()) a.insert(a.end(), {"--exports", exports});
     if (records) a.push_back("--records");
@@ -129,8 +130,8 @@ class Driver {
   void Run(Job &job) const {
     const auto start = std::chrono::steady_clock::now();
     const std::string what = job.name + " (" + job.build + ")";
-    Child ref(SideArgs(true, job.build, job.name, false));
-    Child cand(SideArgs(false, job.build, job.name, false));
+    Child ref(SideArgs(true, job, false));
+    Child cand(SideArgs(false, job, false));
     const SideResult a = Collect(ref), b = Collect(cand);
     auto failed = [&](const char *side, const SideResult &r) {
       if (r.kind == "F") return std::string(side) + " side failed: " + r.reason;
@@ -138,7 +139,7 @@ class Driver {
       if (r.kind.empty()) return std::string(side) + " side printed no result";
       return std::string();
     };
-    const std::string fa = failed("reference", a), fb = failed("working tree", b);
+    const std::string fa = failed("reference", a), fb = failed("candidate", b);
     if (!fa.empty() || !fb.empty()) {
       job.failed = true;
       job.report = "FAIL " + what + ": " + fa + (fa.empty() || fb.empty() ? "" : "; ") + fb + "\n";
@@ -147,7 +148,7 @@ class Driver {
       job.report = "SKIP " + what + ": ";
       if (a.kind == "S" && b.kind == "S" && a.reason == b.reason) job.report += a.reason;
       else if (a.kind == "S") job.report += "reference: " + a.reason;
-      else job.report += "working tree: " + b.reason;
+      else job.report += "candidate: " + b.reason;
       job.report += "\n";
     } else if (a.signature != b.signature) {
       job.skipped = true;
@@ -155,18 +156,18 @@ class Driver {
                    b.signature + "), not compared\n";
     } else if (a.calls != b.calls || a.digest != b.digest) {
       job.differs = true;
-      job.report = "DIFF " + what + ": " + FirstDifference(job.build, job.name) ;
+      job.report = "DIFF " + what + ": " + FirstDifference(job);
     } else {
       job.compared = true;
-      if (o_.verbose) job.report = "same " + what + ": " + a.calls + " calls\n";
+      job.calls = std::stol(a.calls);
     }
     job.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
 
   // Reruns the export on both sides in record mode and describes the first record that differs.
-  std::string FirstDifference(const std::string &build, const std::string &name) const {
-    Child ref(SideArgs(true, build, name, true));
-    Child cand(SideArgs(false, build, name, true));
+  std::string FirstDifference(const Job &job) const {
+    Child ref(SideArgs(true, job, true));
+    Child cand(SideArgs(false, job, true));
     std::string la, lb;
     while (true) {
       const bool ga = ref.Line(la), gb = cand.Line(lb);
@@ -174,7 +175,7 @@ class Driver {
         ref.Kill();
         cand.Kill();
         return ga == gb ? "the digests differ but every record is the same (a nondeterministic call?)\n"
-                        : std::string("the ") + (ga ? "working tree" : "reference") + " side ended early\n";
+                        : std::string("the ") + (ga ? "candidate" : "reference") + " side ended early\n";
       }
       if (la == lb) continue;
       ref.Kill();
@@ -200,7 +201,7 @@ class Driver {
     }
     if (fa[1] != fb[1] || fa[2] != fb[2] || fa[3].substr(0, ca) != fb[3].substr(0, cb))
       out += "  (the inputs differ: " + Clip(lb) + ")\n";
-    return out + "  reference:   " + ra + "\n  working tree:" + rb + "\n";
+    return out + "  reference:" + ra + "\n  candidate:" + rb + "\n";
   }
 
   static std::string Clip(const std::string &s) { return s.size() <= 240 ? s : s.substr(0, 240) + "..."; }
@@ -226,7 +227,10 @@ int RunDriver(const DriverOptions &options) {
   }
   std::vector<Job> jobs;
   for (const std::string &build : options.builds)
-    for (const std::string &name : names) jobs.push_back(Job{build, name, "", false, false, false, false, 0});
+    for (const std::string &name : names)
+      for (long first = 0; first == 0 || first < options.inputs; first += options.chunk)
+        jobs.push_back(Job{build, name, first, std::min(options.chunk, options.inputs - first), "", false, false,
+                           false, false, 0});
 
   Driver driver(options);
   std::atomic<size_t> next{0};
@@ -237,13 +241,24 @@ int RunDriver(const DriverOptions &options) {
     });
   for (std::thread &t : threads) t.join();
 
+  // One verdict per export and build: its first range that differs, failed or was skipped, else "same".
   int differ = 0, failed = 0, skipped = 0, same = 0;
-  for (const Job &job : jobs) {
-    std::fputs(job.report.c_str(), stdout);
-    differ += job.differs;
-    failed += job.failed;
-    skipped += job.skipped;
-    same += job.compared;
+  for (size_t i = 0; i < jobs.size();) {
+    size_t j = i;
+    const Job *verdict = &jobs[i];
+    long calls = 0;
+    for (; j < jobs.size() && jobs[j].name == jobs[i].name && jobs[j].build == jobs[i].build; ++j) {
+      if (!jobs[j].compared && verdict->compared) verdict = &jobs[j];
+      calls += jobs[j].calls;
+    }
+    if (verdict->compared && options.verbose)
+      std::printf("same %s (%s): %ld calls\n", verdict->name.c_str(), verdict->build.c_str(), calls);
+    std::fputs(verdict->report.c_str(), stdout);
+    differ += verdict->differs;
+    failed += verdict->failed;
+    skipped += verdict->skipped;
+    same += verdict->compared;
+    i = j;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (options.verbose) {

@@ -15,6 +15,7 @@ struct DriverOptions {
   std::vector<std::string> only;  // export names; empty: all
   uint64_t seed = 1;
   long inputs = 1000;
+  long chunk = 250000;  // random inputs per pair of side processes
   int jobs = 2;
   bool status_word = false;
   bool verbose = false;

@@ -22,6 +22,7 @@ struct SideOptions {
   std::vector<std::string> only;  // export names; empty: all
   uint64_t seed = 1;
   long inputs = 1000;      // random inputs per export, after the edge cases
+  long first = 0;          // the first random input (the edge cases come with first == 0 only)
   bool records = false;    // one line per call instead of one digest per export
   bool status_word = false;  // also compare the x87 exception flags after each call
 };

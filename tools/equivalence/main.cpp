@@ -43,7 +43,10 @@ const char kHelp[] =
     "  --jobs J                  sides run at a time, in pairs (default: the processor count)\n"
     "  --status-word             also compare the x87 exception flags after each call\n"
     "  --verbose                 one line per export compared, and the slowest exports\n"
-    "side options: --lib DIR --build B --exports TSV --only NAMES --inputs N --seed S --records --status-word\n"
+    "  --chunk N                 random inputs per side process (default 250000): long runs of one export\n"
+    "                            run in parallel\n"
+    "side options: --lib DIR --build B --exports TSV --only NAMES --inputs N --first K --seed S --records\n"
+    "              --status-word\n"
     "\n"
     "scripts/equivalence builds a reference from a commit and runs the comparison.\n";
 
@@ -106,6 +109,8 @@ int main(int argc, char **argv) {
       s.seed = d.seed = static_cast<uint64_t>(number());
     } else if (opt == "--status-word") {
       s.status_word = d.status_word = true;
+    } else if (side && opt == "--first") {
+      s.first = number();
     } else if (side && opt == "--lib") {
       s.lib_dir = value();
     } else if (side && opt == "--build") {
@@ -129,6 +134,9 @@ int main(int argc, char **argv) {
     } else if (!side && opt == "--jobs") {
       d.jobs = static_cast<int>(number());
       if (d.jobs < 1) d.jobs = 1;
+    } else if (!side && opt == "--chunk") {
+      d.chunk = number();
+      if (d.chunk < 1) d.chunk = 1;
     } else if (!side && opt == "--verbose") {
       d.verbose = true;
     } else {

@@ -95,6 +95,7 @@ class Recorder {
   // A value shown in hexadecimal; its bytes are hashed.
   template <class T>
   void Value(const char *label, const T &value) {
+    static_assert(sizeof(T) <= 8, "wider values are recorded as bytes");
     if (text_mode_) {
       Label(label);
       uint64_t v = 0;
@@ -189,7 +190,29 @@ struct Guarded {
   }
   unsigned char *payload() { return bytes + kGuard; }
   const unsigned char *payload() const { return bytes + kGuard; }
-  void Record(Recorder &rec, const char *label) const { rec.Bytes(label, bytes, sizeof bytes); }
+  // The payload's bytes; the guards only when the call wrote to them.
+  void Record(Recorder &rec, const char *label) const {
+    rec.Bytes(label, payload(), N);
+    RecordGuards(rec);
+  }
+  // The payload as a value of type T.
+  template <class T>
+  void RecordAs(Recorder &rec, const char *label) const;
+  // A character buffer: the payload up to its last byte that is not the fill pattern, as text.
+  void RecordText(Recorder &rec, const char *label) const {
+    size_t n = N;
+    while (n > 0 && payload()[n - 1] == kFillByte) --n;
+    rec.Text(label, std::string(reinterpret_cast<const char *>(payload()), n));
+    RecordGuards(rec);
+  }
+  void RecordGuards(Recorder &rec) const {
+    bool intact = true;
+    for (size_t i = 0; i < kGuard; ++i) intact &= bytes[i] == kGuardByte && bytes[kGuard + N + i] == kGuardByte;
+    if (!intact) {
+      rec.Bytes("guard.before", bytes, kGuard);
+      rec.Bytes("guard.after", bytes + kGuard + N, kGuard);
+    }
+  }
 };
 
 // ---- input values ----
@@ -198,6 +221,7 @@ struct Guarded {
 // near the first (close exponents, cancellation), where the interesting cases of two-operand work lie.
 struct InputContext {
   bool have_double = false, have_ext = false;
+  bool long_double = false;  // _EFG_Format's argument is an 80-bit value
   double last_double = 0;
   ExtendedReal last_ext{};
   ExtendedReal pending_ext{};  // the value whose significand a GExtSig drew, for the GExtSE after it
@@ -215,6 +239,35 @@ ExtendedReal MakeExt(uint16_t se, uint64_t sig) {
 }
 uint64_t ExtSig(const ExtendedReal &x) { uint64_t s; std::memcpy(&s, x.bytes, 8); return s; }
 uint16_t ExtSE(const ExtendedReal &x) { uint16_t s; std::memcpy(&s, x.bytes + 8, 2); return s; }
+
+// Values are shown as numbers (bit patterns most significant first), an 80-bit value as its sign/exponent
+// word and significand, a complex value as its two parts.
+void RecordExt(Recorder &rec, const char *label, const ExtendedReal &x) {
+  rec.Value(label, ExtSE(x));
+  rec.Value(label, ExtSig(x));
+}
+
+template <class T>
+void RecordValue(Recorder &rec, const char *label, const T &v) {
+  if constexpr (std::is_same_v<T, ExtendedReal>) {
+    RecordExt(rec, label, v);
+  } else if constexpr (std::is_same_v<T, ComplexDouble> || std::is_same_v<T, ComplexFloat>) {
+    rec.Value(label, v.re);
+    rec.Value(label, v.im);
+  } else {
+    rec.Value(label, v);
+  }
+}
+
+template <size_t N>
+template <class T>
+void Guarded<N>::RecordAs(Recorder &rec, const char *label) const {
+  static_assert(sizeof(T) <= N);
+  T v;
+  std::memcpy(&v, payload(), sizeof v);
+  RecordValue(rec, label, v);
+  RecordGuards(rec);
+}
 
 const uint64_t kDoubleEdges[] = {
     0x0000000000000000, 0x8000000000000000, 0x0000000000000001, 0x8000000000000001, 0x000FFFFFFFFFFFFF,
@@ -458,7 +511,7 @@ struct GExt {
   void Prepare(CallState &) {}
   P Arg() { return v; }
   void Record(Recorder &) const {}
-  void Describe(Recorder &rec) const { rec.Bytes("x", v.bytes, 10); }
+  void Describe(Recorder &rec) const { RecordExt(rec, "x", v); }
 };
 
 // The value-level 80-bit entries take an operand as its significand and its sign/exponent word: a GExtSig
@@ -518,7 +571,7 @@ struct GComplex {
   void Prepare(CallState &) {}
   P Arg() { return v; }
   void Record(Recorder &) const {}
-  void Describe(Recorder &rec) const { rec.Bytes("z", &v, sizeof v); }
+  void Describe(Recorder &rec) const { RecordValue(rec, "z", v); }
 };
 using GComplexD = GComplex<ComplexDouble, double>;
 using GComplexF = GComplex<ComplexFloat, float>;
@@ -537,7 +590,7 @@ struct GConstPtr {
     slot.Reset(&v, sizeof v);
   }
   P Arg() { return reinterpret_cast<P>(slot.payload()); }
-  void Record(Recorder &rec) const { slot.Record(rec, "in"); }
+  void Record(Recorder &rec) const { slot.template RecordAs<typename G::P>(rec, "in"); }
   void Describe(Recorder &rec) const { value.Describe(rec); }
 };
 
@@ -546,7 +599,7 @@ template <class G>
 struct GInOut : GConstPtr<G> {
   using P = typename G::P *;
   P Arg() { return reinterpret_cast<P>(this->slot.payload()); }
-  void Record(Recorder &rec) const { this->slot.Record(rec, "inout"); }
+  void Record(Recorder &rec) const { this->slot.template RecordAs<typename G::P>(rec, "inout"); }
 };
 
 // A pointer to an output (filled with a fixed pattern before the call).
@@ -562,7 +615,7 @@ struct GOut {
     state.Add(slot.payload(), sizeof(T), "out");
   }
   P Arg() { return reinterpret_cast<P>(slot.payload()); }
-  void Record(Recorder &rec) const { slot.Record(rec, "out"); }
+  void Record(Recorder &rec) const { slot.template RecordAs<T>(rec, "out"); }
   void Describe(Recorder &) const {}
 };
 
@@ -588,7 +641,10 @@ struct GBuffer {
     state.Add(slot.payload(), N * sizeof(W), "buf");
   }
   P Arg() { return reinterpret_cast<P>(slot.payload()); }
-  void Record(Recorder &rec) const { slot.Record(rec, "buf"); }
+  void Record(Recorder &rec) const {
+    if constexpr (sizeof(W) == 1) slot.RecordText(rec, "buf");
+    else slot.Record(rec, "buf");
+  }
   void Describe(Recorder &) const {}
 };
 
@@ -675,7 +731,10 @@ struct GText {
     state.Add(slot.payload(), kUnits * sizeof(W), "text");
   }
   P Arg() { return reinterpret_cast<P>(slot.payload()); }
-  void Record(Recorder &rec) const { slot.Record(rec, "text"); }
+  void Record(Recorder &rec) const {
+    if constexpr (sizeof(W) == 1) slot.RecordText(rec, "text");
+    else slot.Record(rec, "text");
+  }
   void Describe(Recorder &rec) const {
     std::string s;
     for (uint32_t u : units) {
@@ -731,7 +790,16 @@ struct GControl {  // __LDcvt's ConversionControl
   }
   void Prepare(CallState &) { slot.Reset(&value, sizeof value); }
   P Arg() { return reinterpret_cast<P>(slot.payload()); }
-  void Record(Recorder &rec) const { slot.Record(rec, "control"); }
+  void Record(Recorder &rec) const {
+    ConversionControl c;
+    std::memcpy(&c, slot.payload(), sizeof c);
+    const int fields[] = {c.digits, c.scale, c.flags, c.exponent_char, c.exponent_width, c.sign, c.point_position,
+                          c.lead_chars, c.lead_zeros, c.tail_chars, c.tail_zeros};
+    static const char *const names[] = {"digits", "scale", "flags", "exponent_char", "exponent_width", "sign",
+                                        "point_position", "lead_chars", "lead_zeros", "tail_chars", "tail_zeros"};
+    for (int i = 0; i < 11; ++i) rec.Value(names[i], static_cast<uint32_t>(fields[i]));
+    slot.RecordGuards(rec);
+  }
   void Describe(Recorder &rec) const { rec.Bytes("control", &value, 20); }
 };
 
@@ -802,6 +870,102 @@ struct GCoefficients {  // _EvalPoly's coefficients, highest degree first
   void Describe(Recorder &rec) const { rec.Bytes("c", values, 32); }
 };
 
+// _EFG_Format's argument pointer: the address of the next argument, a double (8 bytes) or an 80-bit value in
+// a 12-byte slot; the PrintSpec generator after it marks the long double in its modifier bits.
+struct GPrintArgs {
+  using P = PrintArgPointer *;
+  unsigned char area[16];
+  bool long_double;
+  PrintArgPointer pointer;
+  Guarded<16> slot;
+  static int Edges() { return kDoubleEdgeCount + kExtEdgeCount; }
+  void Edge(int k, InputContext &ctx) {
+    std::memset(area, 0x33, sizeof area);
+    ctx.long_double = long_double = k >= kDoubleEdgeCount;
+    if (ctx.long_double) std::memcpy(area, &kExtEdges[k - kDoubleEdgeCount], 10);
+    else std::memcpy(area, &kDoubleEdges[k], 8);
+  }
+  void Random(Rng &rng, InputContext &ctx) {
+    std::memset(area, 0x33, sizeof area);
+    ctx.long_double = long_double = rng.Chance(30);
+    if (ctx.long_double) {
+      const ExtendedReal x = RandomExt(rng, ctx);
+      std::memcpy(area, &x, 10);
+    } else {
+      const double d = RandomDouble(rng, ctx);
+      std::memcpy(area, &d, 8);
+    }
+  }
+  void Prepare(CallState &state) {
+    slot.Reset(area, sizeof area);
+    pointer = slot.payload();
+    state.Add(slot.payload(), sizeof area, "args");
+  }
+  P Arg() { return &pointer; }
+  void Record(Recorder &rec) const {
+    slot.Record(rec, "args");
+    rec.Value("args.advance", static_cast<int64_t>(pointer - slot.payload()));
+  }
+  void Describe(Recorder &rec) const {
+    if (long_double) {
+      ExtendedReal x;
+      std::memcpy(&x, area, 10);
+      RecordExt(rec, "arg", x);
+    } else {
+      double d;
+      std::memcpy(&d, area, 8);
+      rec.Value("arg", d);
+    }
+  }
+};
+
+struct GPrintSpec {
+  using P = PrintSpec *;
+  PrintSpec value;
+  Guarded<sizeof(PrintSpec)> slot;
+  static int Edges() { return 6; }
+  void Edge(int k, InputContext &ctx) {
+    Fill(ctx);
+    value.conversion = static_cast<unsigned char>("eEfFgG"[k]);
+  }
+  void Random(Rng &rng, InputContext &ctx) {
+    Fill(ctx);
+    value.conversion = static_cast<unsigned char>(rng.Chance(97) ? "eEfFgG"[rng.Range(0, 5)] : "aAxd%"[rng.Range(0, 4)]);
+    value.flag_bits = static_cast<unsigned char>(rng.Chance(80) ? rng.Range(0, 7) : rng.Range(0, 255));
+    if (rng.Chance(10)) value.modifier_bits |= static_cast<unsigned char>(rng.Range(0, 255) & 0xFE);
+    const int pick = static_cast<int>(rng.Range(0, 99));
+    value.precision = pick < 25 ? -1 : pick < 85 ? static_cast<int>(rng.Range(0, 25)) : static_cast<int>(rng.Range(26, 400));
+    value.prefix_count = rng.Chance(70) ? 0 : static_cast<int>(rng.Range(1, 3));
+  }
+  void Fill(InputContext &ctx) {
+    std::memset(&value, 0x33, sizeof value);
+    value.flag_bits = 0;
+    value.modifier_bits = ctx.long_double ? PRINT_LONG_DOUBLE : 0;
+    value.precision = -1;
+    value.prefix_count = 0;
+  }
+  void Prepare(CallState &) { slot.Reset(&value, sizeof value); }
+  P Arg() { return reinterpret_cast<P>(slot.payload()); }
+  void Record(Recorder &rec) const {
+    PrintSpec p;
+    std::memcpy(&p, slot.payload(), sizeof p);
+    rec.Value("spec.prefix_count", static_cast<uint32_t>(p.prefix_count));
+    rec.Value("spec.lead_chars", static_cast<uint32_t>(p.lead_chars));
+    rec.Value("spec.lead_zeros", static_cast<uint32_t>(p.lead_zeros));
+    rec.Value("spec.tail_chars", static_cast<uint32_t>(p.tail_chars));
+    rec.Value("spec.tail_zeros", static_cast<uint32_t>(p.tail_zeros));
+    rec.Value("spec.pad_char", p.pad_char);
+    slot.Record(rec, "spec");  // every byte, the runtime's own included
+  }
+  void Describe(Recorder &rec) const {
+    rec.Text("conversion", std::string(1, static_cast<char>(value.conversion)));
+    rec.Value("flags", value.flag_bits);
+    rec.Value("modifier", value.modifier_bits);
+    rec.Value("precision", static_cast<uint32_t>(value.precision));
+    rec.Value("prefix", static_cast<uint32_t>(value.prefix_count));
+  }
+};
+
 // ---- results ----
 
 template <class R>
@@ -809,7 +973,7 @@ void RecordResult(Recorder &rec, const CallState &state, const R &r) {
   if constexpr (std::is_pointer_v<R>) {
     rec.Text("result", state.Where(reinterpret_cast<const void *>(r)));
   } else {
-    rec.Bytes("result", &r, std::is_same_v<R, ExtendedReal> ? 10 : sizeof r);
+    RecordValue(rec, "result", r);
   }
 }
 
@@ -844,6 +1008,23 @@ uint16_t StatusWord() {
   return sw;
 }
 void SetControlWord(uint16_t cw) { __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(cw)); }
+// Sets the x87 exception flags (bits 0-5 of the status word) as a caller may leave them pending; the
+// control words used mask every exception, so nothing traps.
+void SetExceptionFlags(uint16_t flags) {
+  unsigned char env[28];
+  __asm__ volatile("fnstenv %0" : "=m"(env));
+  uint16_t sw;
+  std::memcpy(&sw, env + 4, 2);
+  sw = static_cast<uint16_t>((sw & ~0x3F) | (flags & 0x3F));
+  std::memcpy(env + 4, &sw, 2);
+  __asm__ volatile("fldenv %0" : : "m"(env));
+}
+
+// The x87 state a call starts in: a control word, and exception flags left pending.
+struct X87Input {
+  uint16_t cw = 0x037F;
+  uint16_t flags = 0;
+};
 
 // x87 control words a call may meet: the default, 53- and 24-bit precision, each directed rounding.
 const uint16_t kControlWords[] = {0x037F, 0x027F, 0x007F, 0x077F, 0x0B7F, 0x0F7F, 0x033F};
@@ -870,7 +1051,7 @@ class Side {
   // Everything around one call: before it (configuration, errno, control word, runtime flags, standard
   // error emptied), the call, and after it the observations that do not belong to the arguments.
   template <class F>
-  void Observe(const Config &config, uint16_t cw, bool fill_cvt, CallState &state, Recorder &rec, F &&call) {
+  void Observe(const Config &config, X87Input x87, bool fill_cvt, CallState &state, Recorder &rec, F &&call) {
     *real87_ = config.real87;
     set_handler_(config.handler);
     g_handler_records.clear();
@@ -878,7 +1059,8 @@ class Side {
     if (fill_cvt) std::memset(cvt_buffer_, kFillByte, 512);
     state.Add(cvt_buffer_, 512, "cvt");
     errno = 0;
-    SetControlWord(cw);
+    SetControlWord(x87.cw);
+    if (x87.flags) SetExceptionFlags(x87.flags);
     call();
     const int error = errno;
     const uint16_t cw_after = ControlWord();
@@ -898,7 +1080,11 @@ class Side {
       rec.Value("handler.retval", h.record.retval);
       rec.Text("handler.name", h.name);
     }
-    if (fill_cvt) rec.Bytes("cvt", cvt_buffer_, 512);
+    if (fill_cvt) {
+      size_t n = 512;
+      while (n > 0 && static_cast<unsigned char>(cvt_buffer_[n - 1]) == kFillByte) --n;
+      rec.Text("cvt", std::string(cvt_buffer_, n));
+    }
   }
 
  private:
@@ -957,8 +1143,7 @@ class Kind {
  public:
   virtual ~Kind() = default;
   // Runs every input of the export at `address` through every configuration; false when stopped early.
-  virtual void Run(Side &side, const ExportInfo &info, void *address, uint64_t seed, long inputs, bool records,
-                   Recorder &digest, long &calls) = 0;
+  virtual void Run(Side &side, const ExportInfo &info, void *address, Recorder &digest, long &calls) = 0;
 };
 
 void WriteRecord(long index, const Config &config, Recorder &input, Recorder &observed) {
@@ -973,45 +1158,50 @@ class FunctionKind : public Kind {
  public:
   explicit FunctionKind(bool fill_cvt = false) : fill_cvt_(fill_cvt) {}
 
-  void Run(Side &side, const ExportInfo &info, void *address, uint64_t seed, long inputs, bool records,
-           Recorder &digest, long &calls) override {
+  void Run(Side &side, const ExportInfo &info, void *address, Recorder &digest, long &calls) override {
+    const SideOptions &o = side.options();
     Function<R(typename G::P...)> fn(address, numerics_client::UsesRegparm(side.lib().build(), info));
     std::tuple<G...> args;
     long edge_count = 1;
     std::apply([&](auto &...g) { ((edge_count *= g.Edges()), ...); }, args);
     if (edge_count > 4096) edge_count = 4096;
-    const uint64_t export_seed = seed ^ HashText(info.name);
-    for (long index = 0; index < edge_count + inputs; ++index) {
+    const uint64_t export_seed = o.seed ^ HashText(info.name);
+    // Input indexes: the edge cases 0 .. edge_count - 1, then the random inputs; each input's numbers come
+    // from its index alone, so that any range of inputs can run on its own.
+    const long begin = o.first == 0 ? 0 : edge_count + o.first, end = edge_count + o.first + o.inputs;
+    for (long index = begin; index < end; ++index) {
       Rng rng(export_seed + static_cast<uint64_t>(index) * 0xD1B54A32D192ED03ull);
       InputContext ctx;
-      uint16_t cw = 0x037F;
+      X87Input x87;
       if (index < edge_count) {
         long rest = index;
         std::apply([&](auto &...g) { ((g.Edge(static_cast<int>(rest % g.Edges()), ctx), rest /= g.Edges()), ...); },
                    args);
       } else {
         std::apply([&](auto &...g) { (g.Random(rng, ctx), ...); }, args);
-        if (rng.Chance(20)) cw = kControlWords[rng.Range(1, 6)];
+        if (rng.Chance(20)) x87.cw = kControlWords[rng.Range(1, 6)];
+        if (rng.Chance(20)) x87.flags = static_cast<uint16_t>(rng.Range(1, 0x3F));
       }
       for (const Config &config : kConfigs) {
         CallState state;
         Recorder text(true);
-        Recorder &rec = records ? text : digest;
+        Recorder &rec = o.records ? text : digest;
         std::apply([&](auto &...g) { (g.Prepare(state), ...); }, args);
         if constexpr (std::is_void_v<R>) {
-          side.Observe(config, cw, fill_cvt_, state, rec, [&] { std::apply([&](auto &...g) { fn(g.Arg()...); }, args); });
+          side.Observe(config, x87, fill_cvt_, state, rec, [&] { std::apply([&](auto &...g) { fn(g.Arg()...); }, args); });
         } else {
           R result{};
-          side.Observe(config, cw, fill_cvt_, state, rec,
+          side.Observe(config, x87, fill_cvt_, state, rec,
                        [&] { result = std::apply([&](auto &...g) { return fn(g.Arg()...); }, args); });
           RecordResult(rec, state, result);
         }
         std::apply([&](auto &...g) { (g.Record(rec), ...); }, args);
         ++calls;
-        if (records) {
+        if (o.records) {
           Recorder input(true);
           std::apply([&](auto &...g) { (g.Describe(input), ...); }, args);
-          input.Value("cw", cw);
+          input.Value("cw", x87.cw);
+          if (x87.flags) input.Value("flags", x87.flags);
           WriteRecord(index, config, input, text);
         }
       }
@@ -1131,6 +1321,9 @@ void BuildKindTable() {
   t["TextToDoubleConverter()"] = [] { return Fn<void *>(); };
   t["EFGFormatter()"] = [] { return Fn<void *>(); };
   t["DoubleToExtendedConverter()"] = [] { return Fn<void *>(); };
+  // The status word readers: their input is the x87 state the call starts in.
+  t["unsigned(void)"] = [] { return Fn<unsigned>(); };
+  t["char*(char*, PrintArgPointer*, PrintSpec*)"] = [] { return Fn<char *, GBuffer<char, 128>, GPrintArgs, GPrintSpec>(); };
   AddWideKinds<wchar_t>("wchar_t");
   AddWideKinds<char16_t>("char16_t");
 }
@@ -1245,7 +1438,7 @@ int RunSide(const SideOptions &options) {
         std::printf("S\t%s\t%s\tno input kind for this signature\n", info.name, info.signature);
         continue;
       }
-      it->second()->Run(side, info, address, options.seed, options.inputs, options.records, digest, calls);
+      it->second()->Run(side, info, address, digest, calls);
     }
     std::printf("E\t%s\t%s\t%ld\t%016" PRIX64 "\n", info.name, info.signature, calls, digest.digest());
     std::fflush(stdout);
