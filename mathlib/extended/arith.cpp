@@ -388,16 +388,34 @@ __attribute__((always_inline)) inline bool MultiplyUsual(const void *pa, const v
   const unsigned ea = a.se & kExponentMask, eb = b.se & kExponentMask;
   if (__builtin_expect(!((ea - 1 < 0x7FFEu) & (eb - 1 < 0x7FFEu) & static_cast<bool>((a.hi & b.hi) >> 31)), 0))
     return false;
-  // The columns of the 128-bit product w3:w2:w1:w0.
-  const uint64_t p00 = static_cast<uint64_t>(a.lo) * b.lo, p01 = static_cast<uint64_t>(a.lo) * b.hi;
-  const uint64_t p10 = static_cast<uint64_t>(a.hi) * b.lo, p11 = static_cast<uint64_t>(a.hi) * b.hi;
-  uint32_t w1, w2, w3;
-  unsigned char c = _addcarry_u32(0, static_cast<uint32_t>(p00 >> 32), static_cast<uint32_t>(p01), &w1);
-  c = _addcarry_u32(c, static_cast<uint32_t>(p01 >> 32), static_cast<uint32_t>(p11), &w2);
-  w3 = static_cast<uint32_t>(p11 >> 32) + c;
-  c = _addcarry_u32(0, w1, static_cast<uint32_t>(p10), &w1);
-  c = _addcarry_u32(c, w2, static_cast<uint32_t>(p10 >> 32), &w2);
-  w3 += c;
+  // The columns of the 128-bit product w3:w2:w1:w0, the four products read from the operands' storage
+  // (the compiler's form of this keeps more values than there are registers).
+  typedef uint32_t __attribute__((may_alias)) Word;
+  const Word *wa = static_cast<const Word *>(pa), *wb = static_cast<const Word *>(pb);
+  uint32_t w0, w1, w2, w3;
+  __asm__(
+      "movl %[alo], %%eax\n\t"
+      "mull %[blo]\n\t"
+      "movl %%eax, %[w0]\n\t"
+      "movl %%edx, %[w1]\n\t"
+      "movl %[alo], %%eax\n\t"
+      "mull %[bhi]\n\t"
+      "addl %%eax, %[w1]\n\t"
+      "adcl $0, %%edx\n\t"
+      "movl %%edx, %[w2]\n\t"
+      "movl %[ahi], %%eax\n\t"
+      "mull %[blo]\n\t"
+      "addl %%eax, %[w1]\n\t"
+      "adcl %%edx, %[w2]\n\t"
+      "movl $0, %[w3]\n\t"
+      "adcl $0, %[w3]\n\t"
+      "movl %[ahi], %%eax\n\t"
+      "mull %[bhi]\n\t"
+      "addl %%eax, %[w2]\n\t"
+      "adcl %%edx, %[w3]"
+      : [w0] "=&rm"(w0), [w1] "=&r"(w1), [w2] "=&r"(w2), [w3] "=&r"(w3)
+      : [alo] "m"(wa[0]), [ahi] "m"(wa[1]), [blo] "m"(wb[0]), [bhi] "m"(wb[1])
+      : "eax", "edx", "cc");
   int e = static_cast<int>(ea + eb) - (kBias - 1);
   if (!(w3 >> 31)) {  // bit 127 clear: one place left
     w3 = w3 << 1 | w2 >> 31;
@@ -406,7 +424,7 @@ __attribute__((always_inline)) inline bool MultiplyUsual(const void *pa, const v
     --e;
   }
   // The word below the kept 64 bits with the lowest one as its sticky bit.
-  const uint64_t sig = RoundWords(w3, w2, w1 | static_cast<uint32_t>(static_cast<uint32_t>(p00) != 0), &e);
+  const uint64_t sig = RoundWords(w3, w2, w1 | static_cast<uint32_t>(w0 != 0), &e);
   if (__builtin_expect(static_cast<unsigned>(e - 1) >= 0x7FFEu, 0)) return false;
   *r = Make(sig, (a.se ^ b.se) >> 15 & 1, static_cast<unsigned>(e));
   return true;
