@@ -178,8 +178,9 @@ inline uint64_t RoundWords(uint32_t hi, uint32_t lo, uint32_t ext, int *e) {
   return static_cast<uint64_t>(hi) << 32 | lo;
 }
 
-// The common case, as on the 64-bit form below: both operands normal, 1 <= d <= 63, and equal signs
-// or d of at least 2, so that at most one place of normalisation follows and no denormal results.
+// The common case, as on the 64-bit form below: both operands normal, d <= 63, and equal signs or d of
+// at least 2, so that at most one place of normalisation follows and no denormal results (a sum of
+// equal exponents always carries; which operand is L does not matter to it).
 // Here the aligned S carries the 32-bit extension word itself (the first 32 bits shifted out, the OR
 // of the others in its lowest bit), and the sum or the difference is one three-word addition: for a
 // difference, S and its extension are complemented and one is carried in (L - S = L + ~S + 1), which
@@ -190,7 +191,7 @@ __attribute__((always_inline)) inline bool AddUsual(const void *pa, const void *
   const unsigned b_se = b.se ^ (subtract ? kSignBit : 0);
   const unsigned differ = ((a.se ^ b_se) >> 15) & 1;
   const unsigned d = eb >= ea ? eb - ea : ea - eb;
-  const unsigned min_d = 1 + differ;
+  const unsigned min_d = 2 * differ;
   const bool usual = (ea - 1 < 0x7FFEu) & (eb - 1 < 0x7FFEu) & static_cast<bool>((a.hi & b.hi) >> 31) &
                      (d - min_d <= 63 - min_d);
   if (__builtin_expect(!usual, 0)) return false;
