@@ -178,9 +178,8 @@ inline uint64_t RoundWords(uint32_t hi, uint32_t lo, uint32_t ext, int *e) {
   return static_cast<uint64_t>(hi) << 32 | lo;
 }
 
-// The common case, as on the 64-bit form below: both operands normal, d <= 63, and equal signs or d of
-// at least 2, so that at most one place of normalisation follows and no denormal results (a sum of
-// equal exponents always carries; which operand is L does not matter to it).
+// The common case, as on the 64-bit form below (which operand is L does not matter to a sum of equal
+// exponents).
 // Here the aligned S carries the 32-bit extension word itself (the first 32 bits shifted out, the OR
 // of the others in its lowest bit), and the sum or the difference is one three-word addition: for a
 // difference, S and its extension are complemented and one is carried in (L - S = L + ~S + 1), which
@@ -242,9 +241,9 @@ __attribute__((always_inline)) inline bool AddUsual(const void *pa, const void *
   return true;
 }
 #else
-// The common case on a short path: both operands normal, 1 <= d <= 63, and equal signs or d of at least
-// 2. Then the result needs at most one place of normalisation and is never a denormal (a sum carries at
-// most one place; a difference is more than half of L). The word below the significand holds all d
+// The common case on a short path: both operands normal, d <= 63, and equal signs or d of at least 2.
+// Then the result needs at most one place of normalisation and is never a denormal (a sum carries at
+// most one place, and always when the exponents are equal; a difference is more than half of L). The word below the significand holds all d
 // bits shifted out rather than the 32-bit extension word: the rounding comes out the same, because the
 // extension's lowest bit is the OR of everything below it, so S and its shortened form lie on the same
 // side of every point where the rounding of L + S or L - S can change. Which operand is L is chosen by
@@ -255,7 +254,7 @@ __attribute__((always_inline)) inline bool AddUsual(Extended a, Extended b, bool
   const unsigned b_se = b.se ^ (subtract ? kSignBit : 0);
   const unsigned same = (~(a.se ^ b_se) >> 15) & 1;
   const unsigned d = eb >= ea ? eb - ea : ea - eb;
-  const unsigned min_d = 2 - same;
+  const unsigned min_d = 2 - 2 * same;
   const bool usual = (ea - 1 < 0x7FFEu) & (eb - 1 < 0x7FFEu) & static_cast<bool>((a.sig & b.sig) >> 63) &
                      (d - min_d <= 63 - min_d);
   if (__builtin_expect(!usual, 0)) return false;
@@ -266,7 +265,7 @@ __attribute__((always_inline)) inline bool AddUsual(Extended a, Extended b, bool
   const uint64_t l_sig = a.sig ^ ((a.sig ^ b.sig) & b_is_l), s_sig = a.sig ^ b.sig ^ l_sig;
   const unsigned sign = ((a.se ^ ((a.se ^ b_se) & static_cast<unsigned>(b_is_l))) >> 15) & 1;
   const unsigned el = ea ^ ((ea ^ eb) & static_cast<unsigned>(b_is_l));
-  const uint64_t aligned = s_sig >> d, out = s_sig << (64 - d);
+  const uint64_t aligned = s_sig >> d, out = s_sig << (63 - d) << 1;
 
   // L + S with its carry, or L - S with the borrow of the word below; then one place right after a
   // carry (the bit shifted out of the word below joins the sticky bits), one place left when a
