@@ -148,9 +148,9 @@ __attribute__((noinline)) Extended AddGeneral(Extended a, Extended b, bool subtr
 }
 
 #if defined(__i386__)
-// The usual paths in 32-bit words (i386 has no 64-bit registers): the operands are read as words through
-// pointers, so that choosing which one is L costs two conditional moves of an address rather than
-// selects of every word, and the 64-bit values never compete for the few registers.
+// The usual paths in 32-bit words (i386 has no 64-bit registers): the operands are read as words from
+// their storage, so that choosing which one is L selects an address rather than every word, and the
+// 64-bit values never compete for the few registers.
 struct Words {
   uint32_t lo, hi;
   unsigned se;
@@ -179,11 +179,10 @@ inline uint64_t RoundWords(uint32_t hi, uint32_t lo, uint32_t ext, int *e) {
 }
 
 // The common case, as on the 64-bit form below (which operand is L does not matter to a sum of equal
-// exponents).
-// Here the aligned S carries the 32-bit extension word itself (the first 32 bits shifted out, the OR
-// of the others in its lowest bit), and the sum or the difference is one three-word addition: for a
-// difference, S and its extension are complemented and one is carried in (L - S = L + ~S + 1), which
-// needs no branch on the signs.
+// exponents). Here the aligned S carries the 32-bit extension word itself (the first 32 bits shifted
+// out, the OR of the others in its lowest bit), and the sum or the difference is one three-word
+// addition: for a difference, S and its extension are complemented and one is carried in
+// (L - S = L + ~S + 1), which needs no branch on the signs.
 __attribute__((always_inline)) inline bool AddUsual(const void *pa, const void *pb, bool subtract, Extended *r) {
   const Words a = ReadWords(pa), b = ReadWords(pb);
   const unsigned ea = a.se & kExponentMask, eb = b.se & kExponentMask;
@@ -202,7 +201,8 @@ __attribute__((always_inline)) inline bool AddUsual(const void *pa, const void *
   const uintptr_t ia = reinterpret_cast<uintptr_t>(pa), ib = reinterpret_cast<uintptr_t>(pb);
   uintptr_t il = ia ^ ((ia ^ ib) & b_is_l), is = ia ^ ib ^ il;
   __asm__("" : "+r"(il), "+r"(is));
-  const Words l = ReadWords(reinterpret_cast<const void *>(il)), s = ReadWords(reinterpret_cast<const void *>(is));
+  const Words l = ReadWords(reinterpret_cast<const void *>(il));
+  const Words s = ReadWords(reinterpret_cast<const void *>(is));
   const unsigned sign = ((a.se ^ ((a.se ^ b_se) & b_is_l)) >> 15) & 1;
   int e = static_cast<int>(ea ^ ((ea ^ eb) & b_is_l));
 
@@ -225,7 +225,7 @@ __attribute__((always_inline)) inline bool AddUsual(const void *pa, const void *
   unsigned char c = _addcarry_u32(static_cast<unsigned char>(differ), ext ^ m, 0, &w2);
   c = _addcarry_u32(c, l.lo, x0 ^ m, &w0);
   c = _addcarry_u32(c, l.hi, x1 ^ m, &w1);
-  if (__builtin_expect(c & ~differ, 0)) {  // a carry: one place right; the extension's old bits become sticky
+  if (__builtin_expect(c & ~differ, 0)) {  // a sum's carry: one place right, the extension's bits sticky
     w2 = w0 << 31 | static_cast<uint32_t>(w2 != 0);
     w0 = w0 >> 1 | w1 << 31;
     w1 = w1 >> 1 | 0x80000000u;
@@ -243,10 +243,11 @@ __attribute__((always_inline)) inline bool AddUsual(const void *pa, const void *
 #else
 // The common case on a short path: both operands normal, d <= 63, and equal signs or d of at least 2.
 // Then the result needs at most one place of normalisation and is never a denormal (a sum carries at
-// most one place, and always when the exponents are equal; a difference is more than half of L). The word below the significand holds all d
-// bits shifted out rather than the 32-bit extension word: the rounding comes out the same, because the
-// extension's lowest bit is the OR of everything below it, so S and its shortened form lie on the same
-// side of every point where the rounding of L + S or L - S can change. Which operand is L is chosen by
+// most one place, and always when the exponents are equal; a difference is more than half of L). The
+// word below the significand holds all d bits shifted out rather than the 32-bit extension word: the
+// rounding comes out the same, because the extension's lowest bit is the OR of everything below it, so
+// S and its shortened form lie on the same side of every point where the rounding of L + S or L - S can
+// change. Which operand is L is chosen by
 // masks; the sum and the difference are two short branches (measured faster, even with random signs,
 // than computing both). Anything else returns false, for the general path.
 __attribute__((always_inline)) inline bool AddUsual(Extended a, Extended b, bool subtract, Extended *r) {
@@ -444,8 +445,8 @@ inline uint32_t QuotientDigit32(uint64_t *n, uint32_t next, uint32_t d1, uint32_
   // (often needed), and a second time by a branch (rarely).
   const uint64_t product = static_cast<uint64_t>(q) * d0;
   uint32_t lo, hi;
-  const unsigned char negative = _subborrow_u32(_subborrow_u32(0, next, static_cast<uint32_t>(product), &lo), rest,
-                                                static_cast<uint32_t>(product >> 32), &hi);
+  const unsigned char borrow = _subborrow_u32(0, next, static_cast<uint32_t>(product), &lo);
+  const unsigned char negative = _subborrow_u32(borrow, rest, static_cast<uint32_t>(product >> 32), &hi);
   const uint32_t mask = 0u - negative;
   const unsigned char back = _addcarry_u32(_addcarry_u32(0, lo, d0 & mask, &lo), hi, d1 & mask, &hi);
   q -= negative;
@@ -467,7 +468,8 @@ __attribute__((always_inline)) inline bool DivideUsual(const void *pa, const voi
   // Whether the quotient has 65 bits, without a branch (it is as unpredictable as the significands).
   const uint64_t ma = static_cast<uint64_t>(a.hi) << 32 | a.lo, mb = static_cast<uint64_t>(b.hi) << 32 | b.lo;
   const uint32_t wide_quotient = ma >= mb, wide_mask = 0u - wide_quotient;
-  uint64_t n = static_cast<uint64_t>(a.hi >> wide_quotient) << 32 | (a.lo >> wide_quotient | (a.hi << 31 & wide_mask));
+  const uint32_t n_lo = a.lo >> wide_quotient | (a.hi << 31 & wide_mask);
+  uint64_t n = static_cast<uint64_t>(a.hi >> wide_quotient) << 32 | n_lo;
   const uint32_t q1 = QuotientDigit32(&n, a.lo << 31 & wide_mask, b.hi, b.lo);
   const uint32_t q0 = QuotientDigit32(&n, 0, b.hi, b.lo);
   const int e = static_cast<int>(ea) - static_cast<int>(eb) + kBias - 1 + static_cast<int>(wide_quotient);

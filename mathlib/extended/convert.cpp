@@ -114,7 +114,8 @@ inline bool ToDoubleUsual(Extended x, uint64_t *bits) {
   carry = _addcarry_u32(carry, hi, 0, &rounded_hi);
   const int e = static_cast<int>(ExponentOf(x)) - 15360 + carry;
   if (__builtin_expect(e - 1u >= 2046u, 0)) return false;
-  const uint32_t high = static_cast<uint32_t>(x.se >> 15) << 31 | static_cast<uint32_t>(e) << 20 | (rounded_hi >> 11 & 0x000FFFFFu);
+  const uint32_t high =
+      static_cast<uint32_t>(x.se >> 15) << 31 | static_cast<uint32_t>(e) << 20 | (rounded_hi >> 11 & 0x000FFFFFu);
   *bits = static_cast<uint64_t>(high) << 32 | (rounded_hi << 21 | rounded_lo >> 11);
   return true;
 }
