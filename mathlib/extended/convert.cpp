@@ -106,7 +106,8 @@ __attribute__((noinline)) Extended FromDoubleGeneral(uint64_t bits) {
 #if defined(__i386__)
 // In 32-bit words: adding 2^10 - 1 plus the lowest kept bit (bit 11, counted as 1) carries into bit 11
 // exactly when rounding to nearest, ties to even, goes up; a carry out of the significand leaves its
-// fraction bits zero (2^63) and raises the exponent. A field of 32767 gives an exponent beyond the normal range.
+// fraction bits zero (2^63) and raises the exponent. A field of 32767 gives an exponent beyond the
+// normal range, for the whole conversion.
 inline bool ToDoubleUsual(Extended x, uint64_t *bits) {
   const uint32_t hi = static_cast<uint32_t>(x.sig >> 32), lo = static_cast<uint32_t>(x.sig);
   uint32_t rounded_lo, rounded_hi;
