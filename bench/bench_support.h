@@ -30,7 +30,7 @@ inline const LoadedLibrary &Lib() {
   return *lib;
 }
 
-// An export of the stk build (SysV on x86_64, where the benchmarks run).
+// An export of the stk build (the target's plain C convention on both targets).
 template <class Sig>
 Function<Sig> Ours(const char *name) {
   void *address = Lib().Address(name);
@@ -41,7 +41,7 @@ Function<Sig> Ours(const char *name) {
   return Function<Sig>(address, false);
 }
 
-// The same as a plain function pointer (x86_64 has one calling convention for both builds).
+// The same as a plain function pointer (the stk build and the 80-bit support routines take no registers).
 template <class F>
 F *OursPointer(const char *name) {
   return reinterpret_cast<F *>(Ours<F>(name).address());
