@@ -390,7 +390,9 @@ __attribute__((always_inline)) inline bool MultiplyUsual(const void *pa, const v
   if (__builtin_expect(!((ea - 1 < 0x7FFEu) & (eb - 1 < 0x7FFEu) & static_cast<bool>((a.hi & b.hi) >> 31)), 0))
     return false;
   // The columns of the 128-bit product w3:w2:w1:w0, the four products read from the operands' storage
-  // (the compiler's form of this keeps more values than there are registers).
+  // (the compiler's form of this keeps more values than there are registers). Every instruction has one
+  // of EAX, EDX as an operand, so the columns may also live in memory: a build that gives up registers
+  // (a frame pointer, the PIC register, sanitizers) still has enough.
   typedef uint32_t __attribute__((may_alias)) Word;
   const Word *wa = static_cast<const Word *>(pa), *wb = static_cast<const Word *>(pb);
   uint32_t w0, w1, w2, w3;
@@ -414,7 +416,7 @@ __attribute__((always_inline)) inline bool MultiplyUsual(const void *pa, const v
       "mull %[bhi]\n\t"
       "addl %%eax, %[w2]\n\t"
       "adcl %%edx, %[w3]"
-      : [w0] "=&rm"(w0), [w1] "=&r"(w1), [w2] "=&r"(w2), [w3] "=&r"(w3)
+      : [w0] "=&rm"(w0), [w1] "=&rm"(w1), [w2] "=&rm"(w2), [w3] "=&rm"(w3)
       : [alo] "m"(wa[0]), [ahi] "m"(wa[1]), [blo] "m"(wb[0]), [bhi] "m"(wb[1])
       : "eax", "edx", "cc");
   int e = static_cast<int>(ea + eb) - (kBias - 1);
