@@ -1,4 +1,5 @@
 // equivalence: compares two builds of the numerics libraries export by export (see --help).
+#include <sched.h>
 #include <unistd.h>
 
 #include <climits>
@@ -7,7 +8,6 @@
 #include <cstring>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "driver.h"
 #include "equivalence.h"
@@ -40,7 +40,7 @@ const char kHelp[] =
     "  --only NAME,NAME          only these exports (list names: sin, IF@DSIN, __FLDA)\n"
     "  --inputs N                random inputs per export after the edge cases (default 1000)\n"
     "  --seed S                  the inputs' seed (default 1)\n"
-    "  --jobs J                  sides run at a time, in pairs (default: the processor count)\n"
+    "  --jobs J                  sides run at a time, in pairs (default: the processors this may run on)\n"
     "  --status-word             also compare the x87 exception flags after each call\n"
     "  --verbose                 one line per export compared, and the slowest exports\n"
     "  --chunk N                 random inputs per side process (default 250000): long runs of one export\n"
@@ -83,7 +83,8 @@ int main(int argc, char **argv) {
   equivalence::DriverOptions d;
   d.self = Self();
   d.candidate = d.self.substr(0, d.self.rfind('/')) + "/../lib";
-  d.jobs = static_cast<int>(std::thread::hardware_concurrency());
+  cpu_set_t cpus;  // the processors this process may run on
+  d.jobs = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 2;
   if (d.jobs < 1) d.jobs = 1;
   for (; i < argc; ++i) {
     const std::string opt = argv[i];

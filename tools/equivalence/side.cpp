@@ -1088,16 +1088,23 @@ class Side {
   }
 
  private:
+  // Standard error is an anonymous file mapped into memory, zero-filled, written from offset 0: the text
+  // of a call is the bytes up to the first zero, read without a system call when there is none.
   std::string TakeStderr() {
     std::fflush(stderr);
-    const off_t size = lseek(2, 0, SEEK_CUR);
-    if (size <= 0) return std::string();
-    std::string text(static_cast<size_t>(size), '\0');
-    if (pread(2, text.data(), text.size(), 0) != size) text = "(unreadable)";
-    if (ftruncate(2, 0) != 0 || lseek(2, 0, SEEK_SET) != 0) std::abort();
+    if (stderr_map_[0] == 0) return std::string();
+    const size_t n = strnlen(stderr_map_, kStderrSize);
+    std::string text(stderr_map_, n);
+    std::memset(stderr_map_, 0, n);
+    if (lseek(2, 0, SEEK_SET) != 0) std::abort();
     return text;
   }
 
+ public:
+  static constexpr size_t kStderrSize = 1 << 20;
+  char *stderr_map_ = nullptr;
+
+ private:
   const SideOptions &options_;
   LoadedLibrary &lib_;
   unsigned char *real87_ = nullptr;
@@ -1335,12 +1342,13 @@ const char *NotCalled(const ExportInfo &info) {
   return nullptr;
 }
 
-// ---- the export list of the build's revision ----
+// Data exports: their bytes.
+void RecordData(const ExportInfo &info, const void *address, Recorder &rec) {
+  const size_t size = std::strcmp(info.signature, "float") == 0 ? 4 : 8;
+  rec.Bytes("value", address, size);
+}
 
-struct ExportList {
-  std::deque<std::string> strings;
-  std::vector<ExportInfo> rows;
-};
+}  // namespace
 
 bool ReadExportList(const std::string &path, ExportList &list, std::string &error) {
   std::ifstream in(path);
@@ -1368,20 +1376,15 @@ bool ReadExportList(const std::string &path, ExportList &list, std::string &erro
   return true;
 }
 
-// Data exports: their bytes.
-void RecordData(const ExportInfo &info, const void *address, Recorder &rec) {
-  const size_t size = std::strcmp(info.signature, "float") == 0 ? 4 : 8;
-  rec.Bytes("value", address, size);
-}
-
-}  // namespace
-
 int RunSide(const SideOptions &options) {
   // Standard error becomes an anonymous file: what the library writes there is read back after each call.
   // The side's own complaints go to the original standard error.
   const int own_stderr = dup(2);
   const int capture = memfd_create("equivalence-stderr", 0);
-  if (own_stderr < 0 || capture < 0 || dup2(capture, 2) < 0) {
+  void *map = MAP_FAILED;
+  if (capture >= 0 && ftruncate(capture, Side::kStderrSize) == 0)
+    map = mmap(nullptr, Side::kStderrSize, PROT_READ | PROT_WRITE, MAP_SHARED, capture, 0);
+  if (own_stderr < 0 || map == MAP_FAILED || dup2(capture, 2) < 0) {
     std::printf("F\tcannot redirect standard error\n");
     return 2;
   }
@@ -1405,6 +1408,7 @@ int RunSide(const SideOptions &options) {
   LoadedLibrary lib(options.build == "stk" ? Build::Stk : Build::Reg, options.lib_dir);
   if (!lib.handle()) return fail("cannot load " + lib.path() + ": " + lib.error());
   Side side(options, lib);
+  side.stderr_map_ = static_cast<char *>(map);
   if (!side.Start(error)) return fail(error);
   BuildKindTable();
 
