@@ -5,8 +5,8 @@
 // error handler received, the output arguments and buffers with the guard bytes around them (and the
 // runtime's conversion buffer where the export returns into it), where a returned pointer points, the x87
 // control word and stack top after the call and the exceptions the runtime's raisers recorded. Each input
-// is called in four configurations: the x87 and the software path (the runtime's __real87 written 1 and 0)
-// times an accepting and a declining handler.
+// is called in six configurations: the x87 and the software path (the runtime's __real87 written 1 and 0)
+// times an accepting handler, a declining one and the library's default handler (_set_matherr(nullptr)).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -1007,7 +1007,9 @@ uint16_t StatusWord() {
   __asm__ volatile("fnstsw %0" : "=m"(sw));
   return sw;
 }
-void SetControlWord(uint16_t cw) { __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(cw)); }
+// A fresh x87 state (empty stack, status word zero: no flags, no stale condition codes, which some
+// kernels' NaN signs follow) with the given control word.
+void SetControlWord(uint16_t cw) { __asm__ volatile("fninit\n\tfldcw %0" : : "m"(cw)); }
 // Sets the x87 exception flags (bits 0-5 of the status word) as a caller may leave them pending; the
 // control words used mask every exception, so nothing traps.
 void SetExceptionFlags(uint16_t flags) {
@@ -1029,16 +1031,15 @@ struct X87Input {
 // x87 control words a call may meet: the default, 53- and 24-bit precision, each directed rounding.
 const uint16_t kControlWords[] = {0x037F, 0x027F, 0x007F, 0x077F, 0x0B7F, 0x0F7F, 0x033F};
 
-// The configurations each input is called in.
+// The configurations each input is called in; a null handler restores the library's default.
 struct Config {
   const char *name;
   unsigned char real87;
   MathHandler handler;
 };
-const Config kConfigs[] = {{"x87/accept", 1, &AcceptingHandler},
-                           {"x87/decline", 1, &DecliningHandler},
-                           {"soft/accept", 0, &AcceptingHandler},
-                           {"soft/decline", 0, &DecliningHandler}};
+const Config kConfigs[] = {{"x87/accept", 1, &AcceptingHandler},  {"x87/decline", 1, &DecliningHandler},
+                           {"x87/default", 1, nullptr},             {"soft/accept", 0, &AcceptingHandler},
+                           {"soft/decline", 0, &DecliningHandler}, {"soft/default", 0, nullptr}};
 
 class Side {
  public:
