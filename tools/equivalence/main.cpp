@@ -41,7 +41,7 @@ const char kHelp[] =
     "  --only NAME,NAME          only these exports (list names: sin, IF@DSIN, __FLDA)\n"
     "  --inputs N                random inputs per export after the edge cases (default 1000)\n"
     "  --seed S                  the inputs' seed (default 1)\n"
-    "  --jobs J                  sides run at a time, in pairs (default: the processors this may run on)\n"
+    "  --jobs J                  pairs of sides run at a time (default: the processors this may run on)\n"
     "  --status-word             also compare the x87 exception flags after each call\n"
     "  --verbose                 one line per export compared, and the slowest exports\n"
     "  --chunk N                 random inputs per side process (default 250000): long runs of one export\n"
