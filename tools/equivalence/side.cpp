@@ -554,11 +554,10 @@ struct GComplex {
   using P = C;
   C v;
   static int Edges() { return 144; }
-  void Edge(int k, InputContext &ctx) {
+  void Edge(int k, InputContext &) {
     static const int pick[12] = {0, 1, 2, 9, 10, 14, 18, 35, 37, 38, 39, 41};  // indexes into the double edges
     v.re = static_cast<Part>(FromBits(kDoubleEdges[pick[k % 12]]));
     v.im = static_cast<Part>(FromBits(kDoubleEdges[pick[k / 12]]));
-    (void)ctx;
   }
   void Random(Rng &rng, InputContext &ctx) {
     v.re = Narrow(RandomDouble(rng, ctx));
@@ -685,7 +684,7 @@ std::vector<uint32_t> RandomText(Rng &rng, InputContext &ctx, bool wide) {
   } else {
     if (rng.Chance(10)) s += rng.Chance(50) ? " " : "\t";
     if (rng.Chance(30)) s += rng.Chance(50) ? '-' : '+';
-    if (rng.Chance(10)) digits(static_cast<int>(rng.Range(1, 30)) * (rng.Chance(50) ? 0 : 1)), s += "000";
+    if (rng.Chance(10)) s += std::string(static_cast<size_t>(rng.Range(1, 30)), '0');  // leading zeros
     digits(static_cast<int>(rng.Range(0, rng.Chance(80) ? 19 : 45)));
     if (rng.Chance(60)) {
       s += '.';
@@ -1043,7 +1042,10 @@ const Config kConfigs[] = {{"x87/accept", 1, &AcceptingHandler},  {"x87/decline"
 
 class Side {
  public:
-  Side(const SideOptions &options, LoadedLibrary &lib) : options_(options), lib_(lib) {}
+  static constexpr size_t kStderrSize = 1 << 20;
+  // stderr_map: standard error's file, mapped (kStderrSize bytes).
+  Side(const SideOptions &options, LoadedLibrary &lib, char *stderr_map)
+      : options_(options), lib_(lib), stderr_map_(stderr_map) {}
   bool Start(std::string &error);
 
   const SideOptions &options() const { return options_; }
@@ -1101,13 +1103,9 @@ class Side {
     return text;
   }
 
- public:
-  static constexpr size_t kStderrSize = 1 << 20;
-  char *stderr_map_ = nullptr;
-
- private:
   const SideOptions &options_;
   LoadedLibrary &lib_;
+  char *stderr_map_;
   unsigned char *real87_ = nullptr;
   char *cvt_buffer_ = nullptr;
   Function<void(MathHandler)> set_handler_{nullptr, false};
@@ -1150,7 +1148,7 @@ bool Side::Start(std::string &error) {
 class Kind {
  public:
   virtual ~Kind() = default;
-  // Runs every input of the export at `address` through every configuration; false when stopped early.
+  // Runs the selected inputs of the export at `address` through every configuration.
   virtual void Run(Side &side, const ExportInfo &info, void *address, Recorder &digest, long &calls) = 0;
 };
 
@@ -1408,8 +1406,7 @@ int RunSide(const SideOptions &options) {
   if (options.build != "stk" && options.build != "reg") return fail("the build is stk or reg");
   LoadedLibrary lib(options.build == "stk" ? Build::Stk : Build::Reg, options.lib_dir);
   if (!lib.handle()) return fail("cannot load " + lib.path() + ": " + lib.error());
-  Side side(options, lib);
-  side.stderr_map_ = static_cast<char *>(map);
+  Side side(options, lib, static_cast<char *>(map));
   if (!side.Start(error)) return fail(error);
   BuildKindTable();
 
