@@ -18,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include "equivalence.h"
 #include "numerics_client.h"
 
 extern char **environ;
@@ -37,7 +38,8 @@ class Child {
     std::vector<char *> argv;
     for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    // The sides run this very program (/proc/self/exe), even when a rebuild replaces its file meanwhile.
+    if (posix_spawn(&pid_, "/proc/self/exe", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     out_ = fdopen(fds[0], "r");
@@ -152,7 +154,7 @@ class Driver {
       job.report += "\n";
     } else if (a.signature != b.signature) {
       job.skipped = true;
-      job.report = "SKIP " + what + ": the signature differs (reference " + a.signature + ", working tree " +
+      job.report = "SKIP " + what + ": the signature differs (reference " + a.signature + ", candidate " +
                    b.signature + "), not compared\n";
     } else if (a.calls != b.calls || a.digest != b.digest) {
       job.differs = true;
@@ -187,7 +189,7 @@ class Driver {
   static std::string Describe(const std::string &la, const std::string &lb) {
     std::vector<std::string> fa = Split(la, '\t'), fb = Split(lb, '\t');
     if (fa.size() < 4 || fb.size() < 4 || fa[0] != "R" || fb[0] != "R")
-      return "\n  reference:    " + Clip(la) + "\n  working tree: " + Clip(lb) + "\n";
+      return "\n  reference: " + Clip(la) + "\n  candidate: " + Clip(lb) + "\n";
     const size_t ca = fa[3].find(" | "), cb = fb[3].find(" | ");
     std::string out = "input #" + fa[1] + " [" + fa[2] + "] " + fa[3].substr(0, ca) + "\n";
     // The observed fields that differ, side by side.
@@ -214,9 +216,20 @@ class Driver {
 
 int RunDriver(const DriverOptions &options) {
   const auto start = std::chrono::steady_clock::now();
-  // The exports: the working tree's list (the compiled-in one unless another is named).
+  // The exports: those of the candidate's list, then those only the reference's has (each list the
+  // compiled-in one unless a file is named).
   std::vector<std::string> names;
-  for (const numerics_client::ExportInfo &e : numerics_client::AllExports()) names.push_back(e.name);
+  for (const std::string &path : {options.candidate_exports, options.reference_exports}) {
+    ExportList list;
+    std::string error;
+    if (path.empty()) list.rows = numerics_client::AllExports();
+    else if (!ReadExportList(path, list, error)) {
+      std::fprintf(stderr, "equivalence: %s\n", error.c_str());
+      return 2;
+    }
+    for (const numerics_client::ExportInfo &e : list.rows)
+      if (std::find(names.begin(), names.end(), e.name) == names.end()) names.push_back(e.name);
+  }
   if (!options.only.empty()) {
     for (const std::string &n : options.only)
       if (std::find(names.begin(), names.end(), n) == names.end()) {

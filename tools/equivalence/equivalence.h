@@ -10,8 +10,11 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
+
+#include "numerics_client.h"
 
 namespace equivalence {
 
@@ -28,6 +31,13 @@ struct SideOptions {
 };
 
 int RunSide(const SideOptions &options);
+
+// An export list read from a revision's exports.tsv (name, family, signature of each row).
+struct ExportList {
+  std::deque<std::string> strings;
+  std::vector<numerics_client::ExportInfo> rows;
+};
+bool ReadExportList(const std::string &path, ExportList &list, std::string &error);
 
 // The side's lines. Digest mode, one per export:
 //   E <name> <signature> <calls> <digest>        compared

@@ -1,4 +1,5 @@
 // equivalence: compares two builds of the numerics libraries export by export (see --help).
+#include <sched.h>
 #include <unistd.h>
 
 #include <climits>
@@ -7,7 +8,6 @@
 #include <cstring>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "driver.h"
 #include "equivalence.h"
@@ -20,12 +20,13 @@ const char kHelp[] =
     "\n"
     "Compares two builds of numerics_stk and numerics_reg (the folders holding libnumerics_*.so and their\n"
     "runtimes) over every export: each export is called on its edge cases and on --inputs random inputs\n"
-    "(deterministic from --seed), each on the x87 and the software path, with an accepting and a declining\n"
-    "error handler, and under varied x87 control words. Compared per call: the result's bits, errno, the text\n"
-    "on standard error, the records the handler received, output arguments and buffers with guard bytes\n"
-    "around them, the runtime's conversion buffer, where returned pointers point, the x87 control word and\n"
-    "stack top afterwards and the exceptions the runtime's raisers recorded. Each build of each folder runs\n"
-    "in a process of its own, with its own runtime.\n"
+    "(deterministic from --seed), each on the x87 and the software path, with an accepting, a declining and\n"
+    "the library's default error handler, under varied x87 control words and pending x87 exception flags.\n"
+    "Compared per call: the result's bits, errno, the text on standard error, the records the handler\n"
+    "received, output arguments and buffers with guard bytes around them, the runtime's conversion buffer,\n"
+    "where returned pointers point, the x87 control word and stack top afterwards and the exceptions the\n"
+    "runtime's raisers recorded. Each build of each folder runs in a process of its own, with its own\n"
+    "runtime.\n"
     "\n"
     "Prints one line per export that differs (the first input that differs, with both observations), that\n"
     "failed, or that was not compared (with the reason, for example a signature that differs between the\n"
@@ -40,7 +41,7 @@ const char kHelp[] =
     "  --only NAME,NAME          only these exports (list names: sin, IF@DSIN, __FLDA)\n"
     "  --inputs N                random inputs per export after the edge cases (default 1000)\n"
     "  --seed S                  the inputs' seed (default 1)\n"
-    "  --jobs J                  sides run at a time, in pairs (default: the processor count)\n"
+    "  --jobs J                  pairs of sides run at a time (default: the processors this may run on)\n"
     "  --status-word             also compare the x87 exception flags after each call\n"
     "  --verbose                 one line per export compared, and the slowest exports\n"
     "  --chunk N                 random inputs per side process (default 250000): long runs of one export\n"
@@ -83,7 +84,8 @@ int main(int argc, char **argv) {
   equivalence::DriverOptions d;
   d.self = Self();
   d.candidate = d.self.substr(0, d.self.rfind('/')) + "/../lib";
-  d.jobs = static_cast<int>(std::thread::hardware_concurrency());
+  cpu_set_t cpus;  // the processors this process may run on
+  d.jobs = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 2;
   if (d.jobs < 1) d.jobs = 1;
   for (; i < argc; ++i) {
     const std::string opt = argv[i];

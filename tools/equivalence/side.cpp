@@ -5,8 +5,8 @@
 // error handler received, the output arguments and buffers with the guard bytes around them (and the
 // runtime's conversion buffer where the export returns into it), where a returned pointer points, the x87
 // control word and stack top after the call and the exceptions the runtime's raisers recorded. Each input
-// is called in four configurations: the x87 and the software path (the runtime's __real87 written 1 and 0)
-// times an accepting and a declining handler.
+// is called in six configurations: the x87 and the software path (the runtime's __real87 written 1 and 0)
+// times an accepting handler, a declining one and the library's default handler (_set_matherr(nullptr)).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -554,11 +554,10 @@ struct GComplex {
   using P = C;
   C v;
   static int Edges() { return 144; }
-  void Edge(int k, InputContext &ctx) {
+  void Edge(int k, InputContext &) {
     static const int pick[12] = {0, 1, 2, 9, 10, 14, 18, 35, 37, 38, 39, 41};  // indexes into the double edges
     v.re = static_cast<Part>(FromBits(kDoubleEdges[pick[k % 12]]));
     v.im = static_cast<Part>(FromBits(kDoubleEdges[pick[k / 12]]));
-    (void)ctx;
   }
   void Random(Rng &rng, InputContext &ctx) {
     v.re = Narrow(RandomDouble(rng, ctx));
@@ -685,7 +684,7 @@ std::vector<uint32_t> RandomText(Rng &rng, InputContext &ctx, bool wide) {
   } else {
     if (rng.Chance(10)) s += rng.Chance(50) ? " " : "\t";
     if (rng.Chance(30)) s += rng.Chance(50) ? '-' : '+';
-    if (rng.Chance(10)) digits(static_cast<int>(rng.Range(1, 30)) * (rng.Chance(50) ? 0 : 1)), s += "000";
+    if (rng.Chance(10)) s += std::string(static_cast<size_t>(rng.Range(1, 30)), '0');  // leading zeros
     digits(static_cast<int>(rng.Range(0, rng.Chance(80) ? 19 : 45)));
     if (rng.Chance(60)) {
       s += '.';
@@ -1007,7 +1006,9 @@ uint16_t StatusWord() {
   __asm__ volatile("fnstsw %0" : "=m"(sw));
   return sw;
 }
-void SetControlWord(uint16_t cw) { __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(cw)); }
+// A fresh x87 state (empty stack, status word zero: no flags, no stale condition codes, which some
+// kernels' NaN signs follow) with the given control word.
+void SetControlWord(uint16_t cw) { __asm__ volatile("fninit\n\tfldcw %0" : : "m"(cw)); }
 // Sets the x87 exception flags (bits 0-5 of the status word) as a caller may leave them pending; the
 // control words used mask every exception, so nothing traps.
 void SetExceptionFlags(uint16_t flags) {
@@ -1029,20 +1030,22 @@ struct X87Input {
 // x87 control words a call may meet: the default, 53- and 24-bit precision, each directed rounding.
 const uint16_t kControlWords[] = {0x037F, 0x027F, 0x007F, 0x077F, 0x0B7F, 0x0F7F, 0x033F};
 
-// The configurations each input is called in.
+// The configurations each input is called in; a null handler restores the library's default.
 struct Config {
   const char *name;
   unsigned char real87;
   MathHandler handler;
 };
-const Config kConfigs[] = {{"x87/accept", 1, &AcceptingHandler},
-                           {"x87/decline", 1, &DecliningHandler},
-                           {"soft/accept", 0, &AcceptingHandler},
-                           {"soft/decline", 0, &DecliningHandler}};
+const Config kConfigs[] = {{"x87/accept", 1, &AcceptingHandler},  {"x87/decline", 1, &DecliningHandler},
+                           {"x87/default", 1, nullptr},             {"soft/accept", 0, &AcceptingHandler},
+                           {"soft/decline", 0, &DecliningHandler}, {"soft/default", 0, nullptr}};
 
 class Side {
  public:
-  Side(const SideOptions &options, LoadedLibrary &lib) : options_(options), lib_(lib) {}
+  static constexpr size_t kStderrSize = 1 << 20;
+  // stderr_map: standard error's file, mapped (kStderrSize bytes).
+  Side(const SideOptions &options, LoadedLibrary &lib, char *stderr_map)
+      : options_(options), lib_(lib), stderr_map_(stderr_map) {}
   bool Start(std::string &error);
 
   const SideOptions &options() const { return options_; }
@@ -1088,18 +1091,21 @@ class Side {
   }
 
  private:
+  // Standard error is an anonymous file mapped into memory, zero-filled, written from offset 0: the text
+  // of a call is the bytes up to the first zero, read without a system call when there is none.
   std::string TakeStderr() {
     std::fflush(stderr);
-    const off_t size = lseek(2, 0, SEEK_CUR);
-    if (size <= 0) return std::string();
-    std::string text(static_cast<size_t>(size), '\0');
-    if (pread(2, text.data(), text.size(), 0) != size) text = "(unreadable)";
-    if (ftruncate(2, 0) != 0 || lseek(2, 0, SEEK_SET) != 0) std::abort();
+    if (stderr_map_[0] == 0) return std::string();
+    const size_t n = strnlen(stderr_map_, kStderrSize);
+    std::string text(stderr_map_, n);
+    std::memset(stderr_map_, 0, n);
+    if (lseek(2, 0, SEEK_SET) != 0) std::abort();
     return text;
   }
 
   const SideOptions &options_;
   LoadedLibrary &lib_;
+  char *stderr_map_;
   unsigned char *real87_ = nullptr;
   char *cvt_buffer_ = nullptr;
   Function<void(MathHandler)> set_handler_{nullptr, false};
@@ -1142,7 +1148,7 @@ bool Side::Start(std::string &error) {
 class Kind {
  public:
   virtual ~Kind() = default;
-  // Runs every input of the export at `address` through every configuration; false when stopped early.
+  // Runs the selected inputs of the export at `address` through every configuration.
   virtual void Run(Side &side, const ExportInfo &info, void *address, Recorder &digest, long &calls) = 0;
 };
 
@@ -1335,12 +1341,13 @@ const char *NotCalled(const ExportInfo &info) {
   return nullptr;
 }
 
-// ---- the export list of the build's revision ----
+// Data exports: their bytes.
+void RecordData(const ExportInfo &info, const void *address, Recorder &rec) {
+  const size_t size = std::strcmp(info.signature, "float") == 0 ? 4 : 8;
+  rec.Bytes("value", address, size);
+}
 
-struct ExportList {
-  std::deque<std::string> strings;
-  std::vector<ExportInfo> rows;
-};
+}  // namespace
 
 bool ReadExportList(const std::string &path, ExportList &list, std::string &error) {
   std::ifstream in(path);
@@ -1368,20 +1375,15 @@ bool ReadExportList(const std::string &path, ExportList &list, std::string &erro
   return true;
 }
 
-// Data exports: their bytes.
-void RecordData(const ExportInfo &info, const void *address, Recorder &rec) {
-  const size_t size = std::strcmp(info.signature, "float") == 0 ? 4 : 8;
-  rec.Bytes("value", address, size);
-}
-
-}  // namespace
-
 int RunSide(const SideOptions &options) {
   // Standard error becomes an anonymous file: what the library writes there is read back after each call.
   // The side's own complaints go to the original standard error.
   const int own_stderr = dup(2);
   const int capture = memfd_create("equivalence-stderr", 0);
-  if (own_stderr < 0 || capture < 0 || dup2(capture, 2) < 0) {
+  void *map = MAP_FAILED;
+  if (capture >= 0 && ftruncate(capture, Side::kStderrSize) == 0)
+    map = mmap(nullptr, Side::kStderrSize, PROT_READ | PROT_WRITE, MAP_SHARED, capture, 0);
+  if (own_stderr < 0 || map == MAP_FAILED || dup2(capture, 2) < 0) {
     std::printf("F\tcannot redirect standard error\n");
     return 2;
   }
@@ -1404,7 +1406,7 @@ int RunSide(const SideOptions &options) {
   if (options.build != "stk" && options.build != "reg") return fail("the build is stk or reg");
   LoadedLibrary lib(options.build == "stk" ? Build::Stk : Build::Reg, options.lib_dir);
   if (!lib.handle()) return fail("cannot load " + lib.path() + ": " + lib.error());
-  Side side(options, lib);
+  Side side(options, lib, static_cast<char *>(map));
   if (!side.Start(error)) return fail(error);
   BuildKindTable();
 
