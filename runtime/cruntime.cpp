@@ -182,18 +182,24 @@ void __ZBuf2LD(const char *digits, void *out) {
 
 void __ModF(double *x, double *integral) {
   const uint64_t b = Bits(*x);
-  const uint64_t sign = b & 0x8000000000000000ull;
-  const int e = static_cast<int>((b >> 52) & 0x7FF) - 1023;
+  const uint64_t sign = b & kSign;
+  const int e = static_cast<int>(ExponentField(b)) - 1023;
   if (e >= 52) {  // integral already, or infinity or NaN
     *integral = *x;
     if (e != 1024 || (b & kFraction) == 0) *x = FromBits(sign);
   } else if (e < 0) {
     *integral = FromBits(sign);
   } else {
-    const uint64_t ip = b & ~((1ull << (52 - e)) - 1);
-    *integral = FromBits(ip);
-    const double f = *x - *integral;  // exact
-    *x = f == 0 ? FromBits(sign) : f;
+    // The fraction is the significand bits below the point, renormalised (x - integral part, exact).
+    const uint64_t below = (1ull << (52 - e)) - 1;
+    const uint64_t f = b & below;
+    *integral = FromBits(b & ~below);
+    if (f == 0 || integral == x) {  // a shared pointer: the integral part's own fraction is 0
+      *x = FromBits(sign);
+    } else {
+      const int shift = __builtin_clzll(f) - 11;  // leading bit to bit 52; the exponent stays normal
+      *x = FromBits(sign | (static_cast<uint64_t>(e + 1023 - shift) << 52) | ((f << shift) & kFraction));
+    }
   }
 }
 

@@ -104,6 +104,8 @@ TEST_P(Runtime, ModFSplitsWithTheSignOfX) {
   } cases[] = {
       {3.75, 0.75, 3.0}, {-3.75, -0.75, -3.0}, {-3.0, -0.0, -3.0}, {0.25, 0.25, 0.0},
       {-0.25, -0.25, -0.0}, {0x1p60, 0.0, 0x1p60}, {-HUGE_VAL, -0.0, -HUGE_VAL}, {4.9e-324, 4.9e-324, 0.0},
+      {0x1.fffffffffffffp51, 0.5, 0x1.ffffffffffffep51}, {-0x1.0000000000001p0, -0x1p-52, -1.0},
+      {0x1.23456789abcdep-1, 0x1.23456789abcdep-1, 0.0},
   };
   auto modf = Fn<void(double *, double *)>("__ModF");
   for (const auto &c : cases) {
@@ -112,7 +114,14 @@ TEST_P(Runtime, ModFSplitsWithTheSignOfX) {
     modf(&x, &ip);
     EXPECT_EQ(Bits(x), Bits(c.fraction));
     EXPECT_EQ(Bits(ip), Bits(c.integral));
+    // One double for both: the fraction is stored last and is the fraction of the integral part.
+    double both = c.x;
+    modf(&both, &both);
+    EXPECT_EQ(Bits(both), Bits(std::copysign(0.0, c.x)));
   }
+  double nan = NAN;
+  modf(&nan, &nan);
+  EXPECT_NE(nan, nan) << "a NaN stays in place";
 }
 
 TEST_P(Runtime, ZBuf2LDGivesTheExactValue) {
