@@ -17,6 +17,7 @@
 // logarithm are returned unchanged (the x87 path does the same by its instructions).
 #include "bits.h"
 #include "decompose.h"
+#include "../frame/report.h"
 #include "numerics_impl.h"
 #include "poly.h"
 #include "runtime_services.h"
@@ -124,7 +125,7 @@ double nm_IF_DEXP(double x) {
   if (!(a <= kOverflowLimit)) {  // beyond the limit, or a NaN
     if (a != a) return x;
     if (High(x) < 0) return 0.0;  // no report, errno untouched
-    return nm___math1err(kExpOverflow, &x);
+    return numerics::Report(kExpOverflow, x);
   }
   if (__real87) return nm___exp87(x);
   return SoftExp(x);

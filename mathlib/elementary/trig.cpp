@@ -22,6 +22,7 @@
 // positive arguments.
 #include "bits.h"
 #include "decompose.h"
+#include "../frame/report.h"
 #include "numerics_impl.h"
 #include "poly.h"
 #include "runtime_services.h"
@@ -80,7 +81,7 @@ inline double Octant(unsigned q, double sin_r, double cos_r) {
 double __trig_soft(double x, int operation) {
   int e1;
   numerics::Frexp(x, &e1);
-  if (e1 >= kTotalLossExponent) return nm___math1err(kFunction[operation] | M_TLOSS | V_ZERO, &x);
+  if (e1 >= kTotalLossExponent) return numerics::Report(kFunction[operation] | M_TLOSS | V_ZERO, x);
 
   int quotient_bits = 0;
   double r = x;
@@ -115,7 +116,7 @@ double __trig_soft(double x, int operation) {
     result = result / denominator;
   }
 
-  if (e1 >= kPartialLossExponent) return nm___math2err(kFunction[operation] | M_PLOSS, &x, &result);
+  if (e1 >= kPartialLossExponent) return numerics::Report(kFunction[operation] | M_PLOSS, x, result);
   return result;
 }
 
