@@ -47,7 +47,7 @@ inline int32_t ToInt32(double v) {
 // True when the integral double v is odd; every double of magnitude 2^53 or more is even.
 inline bool IsOdd(double v) {
   double half;
-  return nm_modf(v * 0.5, &half) != 0;
+  return numerics::Modf(v * 0.5, &half) != 0;
 }
 
 // x^|n| counted as an unsigned magnitude (see the file's head for n = -2^31).
@@ -92,7 +92,7 @@ double nm_IF_DPOW(double x, double y) {
   }
 
   double whole;
-  const double fraction = nm_modf(y, &whole);
+  const double fraction = numerics::Modf(y, &whole);
   int32_t n = ToInt32(whole);
 
   bool negative = false;
