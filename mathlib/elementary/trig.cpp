@@ -68,6 +68,18 @@ constexpr double kCos[9] = {
 // Leading entries of both tables left out, by k = min(8, max(0, -e)) with e the frexp exponent of r.
 constexpr int kSkipped[9] = {0, 1, 2, 3, 4, 4, 5, 5, 6};
 
+// The tables by k with the skipped entries as zeros in front: Horner's rule over all nine entries then
+// forms exactly the values of the shortened table (0 * r*r + 0 is +0, and +0 + c is c), in a loop of
+// fixed length, where a loop of the skipped length would be mispredicted with every change of size.
+struct Padded {
+  double c[9][9];
+  constexpr Padded(const double (&t)[9]) : c() {
+    for (int k = 0; k < 9; ++k)
+      for (int j = 0; j < 9; ++j) c[k][j] = j < kSkipped[k] ? 0.0 : t[j];
+  }
+};
+constexpr Padded kSinPadded(kSin), kCosPadded(kCos);
+
 // Operation numbers of __trig_soft; they also select the function code of its reports.
 enum Operation { kSine = 0, kTangent = 1, kCosine = 2 };
 constexpr MathErrorCode kFunction[3] = {FUNC_SIN, FUNC_TAN, FUNC_COS};
@@ -98,11 +110,25 @@ double __trig_soft(double x, int operation) {
     cos_r = 1.0;
   } else {
     const int k = -e2 < 0 ? 0 : -e2 > 8 ? 8 : -e2;
-    const int skipped = kSkipped[k];
     const bool cosine = ((q + 1) & 2) != 0;
     const double r2 = r * r;
-    cos_r = cosine || operation == kTangent ? numerics::Horner(r2, kCos + skipped, 8 - skipped) : 0.0;
-    sin_r = !cosine || operation == kTangent ? numerics::Horner(r2, kSin + skipped, 8 - skipped) * r : 0.0;
+    if (operation == kTangent) {
+      // Both series in one loop, the two chains of operations side by side.
+      const double *c = kCosPadded.c[k], *t = kSinPadded.c[k];
+      double a = c[0], b = t[0];
+      for (int j = 1; j <= 8; ++j) {
+        a = a * r2 + c[j];
+        b = b * r2 + t[j];
+      }
+      cos_r = a;
+      sin_r = b * r;
+    } else if (cosine) {
+      cos_r = numerics::Horner(r2, kCosPadded.c[k], 8);
+      sin_r = 0.0;
+    } else {
+      cos_r = 0.0;
+      sin_r = numerics::Horner(r2, kSinPadded.c[k], 8) * r;
+    }
   }
 
   double result = Octant(q, sin_r, cos_r);
