@@ -56,8 +56,12 @@ LoadedLibrary::LoadedLibrary(Build build, const std::string &dir)
 
 void *LoadedLibrary::Address(const std::string &name) const {
   const ExportInfo *info = FindExport(name);
-  if (!info || !handle_) return nullptr;
-  const std::string symbol = SymbolName(build_, *info);
+  return info ? Address(*info) : nullptr;
+}
+
+void *LoadedLibrary::Address(const ExportInfo &info) const {
+  if (!handle_) return nullptr;
+  const std::string symbol = SymbolName(build_, info);
   const size_t at = symbol.find('@');
   if (at != std::string::npos)
     return dlvsym(handle_, symbol.substr(0, at).c_str(), symbol.substr(at + 1).c_str());

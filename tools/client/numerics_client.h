@@ -73,6 +73,8 @@ class LoadedLibrary {
 
   // The export's address, or null when it is not listed or not found.
   void *Address(const std::string &name) const;
+  // The address of an export described by a row of another list (another revision's), or null.
+  void *Address(const ExportInfo &info) const;
   // A symbol of the runtime this build is bound to (dlsym on the library's handle searches its
   // dependencies), or null.
   void *RuntimeSymbol(const char *name) const;
