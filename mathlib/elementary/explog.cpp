@@ -141,7 +141,9 @@ double nm_IF_DEXP(double x) {
 
 double nm_exp(double x) { return nm_IF_DEXP(x); }
 
-float nm_IF_EXP(float x) { return static_cast<float>(nm_IF_DEXP(x)); }
+// Opaque: the widened argument that a NaN returns must be narrowed again (a signalling NaN comes back
+// quiet), not taken for the float argument itself.
+float nm_IF_EXP(float x) { return static_cast<float>(numerics::Opaque(nm_IF_DEXP(x))); }
 
 double nm_IF_DLOG(double x) {
   if (High(x) <= 0) return nm___log87_err(x, FUNC_LOG);  // 0x108A for a zero upper half, else 0x104A

@@ -98,7 +98,7 @@ double nm_IF_DPOW(double x, double y) {
   bool negative = false;
   if (High(x) < 0) {
     if (fraction != 0) return numerics::Report(kPowDomain, x, y);
-    x = -x;
+    x = numerics::Opaque(-x);
     // The parity of an integral part beyond 32 bits (n = -2^31) comes from the part itself.
     negative = n != INT32_MIN ? (n & 1) != 0 : IsOdd(whole);
   }
