@@ -22,6 +22,7 @@
 // positive arguments.
 #include "bits.h"
 #include "decompose.h"
+#include "trig.h"
 #include "../frame/report.h"
 #include "numerics_impl.h"
 #include "poly.h"
@@ -90,46 +91,55 @@ inline double Octant(unsigned q, double sin_r, double cos_r) {
   return (q & 4) ? -v : v;
 }
 
+// x = n*m + r by the runtime's remainder (skipped below the modulus): the sine's octant q = n mod 8 (two's
+// complement) and r, reflected to m - r in odd octants (moving q by two, as the cosine does, keeps its
+// parity, so the cosine's r is the same).
+inline double Reduce(double x, unsigned *octant) {
+  int quotient_bits = 0;
+  double r = x;
+  if (!(numerics::Fabs(x) < kModulus)) __fprem_(x, kModulus, &quotient_bits, &r);
+  *octant = static_cast<unsigned>(quotient_bits) & 7;
+  return (*octant & 1) ? kModulus - r : r;
+}
+
+// sin r and cos r from the series the size of r selects: those asked for (the other is 0.0), both side
+// by side in one loop when both are.
+inline void Series(double r, bool sine, bool cosine, double *sin_r, double *cos_r) {
+  int e2;
+  numerics::Frexp(r, &e2);
+  if (e2 < kTinyExponent) {
+    *sin_r = r;
+    *cos_r = 1.0;
+    return;
+  }
+  const int k = -e2 < 0 ? 0 : -e2 > 8 ? 8 : -e2;
+  const double r2 = r * r;
+  const double *c = kCosPadded.c[k], *t = kSinPadded.c[k];
+  if (sine && cosine) {
+    double a = c[0], b = t[0];
+    for (int j = 1; j <= 8; ++j) {
+      a = a * r2 + c[j];
+      b = b * r2 + t[j];
+    }
+    *cos_r = a;
+    *sin_r = b * r;
+  } else {
+    *cos_r = cosine ? numerics::Horner(r2, c, 8) : 0.0;
+    *sin_r = sine ? numerics::Horner(r2, t, 8) * r : 0.0;
+  }
+}
+
 double __trig_soft(double x, int operation) {
   int e1;
   numerics::Frexp(x, &e1);
   if (e1 >= kTotalLossExponent) return numerics::Report(kFunction[operation] | M_TLOSS | V_ZERO, x);
 
-  int quotient_bits = 0;
-  double r = x;
-  if (!(numerics::Fabs(x) < kModulus)) __fprem_(x, kModulus, &quotient_bits, &r);
-  unsigned q = static_cast<unsigned>(quotient_bits) & 7;  // n mod 8, two's complement
+  unsigned q;
+  const double r = Reduce(x, &q);
   if (operation == kCosine) q = (q + 2) & 7;
-  if (q & 1) r = kModulus - r;
-
-  int e2;
-  numerics::Frexp(r, &e2);
+  const bool cosine = ((q + 1) & 2) != 0;
   double sin_r, cos_r;
-  if (e2 < kTinyExponent) {
-    sin_r = r;
-    cos_r = 1.0;
-  } else {
-    const int k = -e2 < 0 ? 0 : -e2 > 8 ? 8 : -e2;
-    const bool cosine = ((q + 1) & 2) != 0;
-    const double r2 = r * r;
-    if (operation == kTangent) {
-      // Both series in one loop, the two chains of operations side by side.
-      const double *c = kCosPadded.c[k], *t = kSinPadded.c[k];
-      double a = c[0], b = t[0];
-      for (int j = 1; j <= 8; ++j) {
-        a = a * r2 + c[j];
-        b = b * r2 + t[j];
-      }
-      cos_r = a;
-      sin_r = b * r;
-    } else if (cosine) {
-      cos_r = numerics::Horner(r2, kCosPadded.c[k], 8);
-      sin_r = 0.0;
-    } else {
-      cos_r = 0.0;
-      sin_r = numerics::Horner(r2, kSinPadded.c[k], 8) * r;
-    }
-  }
+  Series(r, operation == kTangent || !cosine, operation == kTangent || cosine, &sin_r, &cos_r);
 
   double result = Octant(q, sin_r, cos_r);
   if (operation == kTangent) {
@@ -169,3 +179,28 @@ float nm_IF_COS(float x) { return static_cast<float>(nm_IF_DCOS(x)); }
 float nm_IF_TAN(float x) { return static_cast<float>(nm_IF_DTAN(x)); }
 
 }  // extern "C"
+
+namespace numerics {
+
+void SinCos(double x, bool sine_first, double *sine, double *cosine) {
+  int e1;
+  Frexp(x, &e1);
+  if (__real87 || e1 >= kPartialLossExponent) {  // the kernels, or calls that report: one by one
+    if (sine_first) {
+      *sine = nm_IF_DSIN(x);
+      *cosine = nm_IF_DCOS(x);
+    } else {
+      *cosine = nm_IF_DCOS(x);
+      *sine = nm_IF_DSIN(x);
+    }
+    return;
+  }
+  unsigned q;
+  const double r = Reduce(x, &q);
+  double sin_r, cos_r;
+  Series(r, true, true, &sin_r, &cos_r);
+  *sine = Octant(q, sin_r, cos_r);
+  *cosine = Octant((q + 2) & 7, sin_r, cos_r);
+}
+
+}  // namespace numerics
