@@ -147,10 +147,11 @@ void EmitEightDigits(uint32_t v, char *out) {
   }
 }
 
-// How many of a chunk's eight digits are leading zeros.
+// How many of a chunk's eight digits are leading zeros: 8 less one for each power of ten up to it.
 int LeadingZeros(uint32_t chunk) {
+  constexpr uint32_t kPowers[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
   int zeros = 8;
-  for (uint32_t v = chunk; v != 0; v /= 10) --zeros;
+  for (uint32_t p : kPowers) zeros -= chunk >= p ? 1 : 0;
   return zeros;
 }
 
