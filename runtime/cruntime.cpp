@@ -167,16 +167,8 @@ void __set_ERANGE(void) { errno = ERANGE; }
 char *__CVTBuffer(void) { return cvt_buffer; }
 
 void __ZBuf2LD(const char *digits, void *out) {
-  // The digits before the last eight and the last eight as two chains of operations side by side, then
-  // joined: v = head * 10^8 + tail (modulo 2^64, as one chain over all digits would give it).
-  size_t n = 0;
-  while (digits[n] >= '0' && digits[n] <= '9') ++n;
-  const size_t split = n > 8 ? n - 8 : 0;
-  uint64_t head = 0;
-  uint32_t tail = 0;
-  for (size_t i = 0; i < split; ++i) head = head * 10 + static_cast<uint64_t>(digits[i] - '0');
-  for (size_t i = split; i < n; ++i) tail = tail * 10 + static_cast<uint32_t>(digits[i] - '0');
-  uint64_t v = head * 100000000u + tail;
+  uint64_t v = 0;
+  for (const char *p = digits; *p >= '0' && *p <= '9'; ++p) v = v * 10 + static_cast<uint64_t>(*p - '0');
   uint16_t se = 0;
   if (v != 0) {
     int shift = __builtin_clzll(v);
