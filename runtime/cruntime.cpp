@@ -167,8 +167,12 @@ void __set_ERANGE(void) { errno = ERANGE; }
 char *__CVTBuffer(void) { return cvt_buffer; }
 
 void __ZBuf2LD(const char *digits, void *out) {
+  // Two digits a step while two follow (half the loop's steps, the same value modulo 2^64).
+  auto digit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
   uint64_t v = 0;
-  for (const char *p = digits; *p >= '0' && *p <= '9'; ++p) v = v * 10 + static_cast<uint64_t>(*p - '0');
+  const char *p = digits;
+  for (; digit(p[0]) && digit(p[1]); p += 2) v = v * 100 + static_cast<uint64_t>((p[0] - '0') * 10 + (p[1] - '0'));
+  if (digit(p[0])) v = v * 10 + static_cast<uint64_t>(p[0] - '0');
   uint16_t se = 0;
   if (v != 0) {
     int shift = __builtin_clzll(v);
