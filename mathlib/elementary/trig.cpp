@@ -72,6 +72,13 @@ constexpr int kSkipped[9] = {0, 1, 2, 3, 4, 4, 5, 5, 6};
 // The tables by k with the skipped entries as zeros in front: Horner's rule over all nine entries then
 // forms exactly the values of the shortened table (0 * r*r + 0 is +0, and +0 + c is c), in a loop of
 // fixed length, where a loop of the skipped length would be mispredicted with every change of size.
+// For one series alone this was measured faster on x86_64 only (sine 1.46 -> 1.37 times the system's);
+// on i386, where the remainder still goes through the x87, the shortened tables are, and serve there.
+#if defined(__x86_64__)
+constexpr bool kPaddedSeries = true;
+#else
+constexpr bool kPaddedSeries = false;
+#endif
 struct Padded {
   double c[9][9];
   constexpr Padded(const double (&t)[9]) : c() {
@@ -123,9 +130,13 @@ inline void Series(double r, bool sine, bool cosine, double *sin_r, double *cos_
     }
     *cos_r = a;
     *sin_r = b * r;
-  } else {
+  } else if (kPaddedSeries) {
     *cos_r = cosine ? numerics::Horner(r2, c, 8) : 0.0;
     *sin_r = sine ? numerics::Horner(r2, t, 8) * r : 0.0;
+  } else {
+    const int skipped = kSkipped[k];
+    *cos_r = cosine ? numerics::Horner(r2, kCos + skipped, 8 - skipped) : 0.0;
+    *sin_r = sine ? numerics::Horner(r2, kSin + skipped, 8 - skipped) * r : 0.0;
   }
 }
 
