@@ -63,25 +63,19 @@ constexpr double kLogB[4] = {
     D(0xC0880BFE9C0D9077),  // -769.4993210849487
 };
 
-// The branches on the sign of y and on the bits of m would follow random data: they are selections of
-// bits here, and a clear bit of m multiplies by 1.0 (r times 1.0 is r exactly).
-constexpr double kOctave[4][2] = {
-    {1.0, kPowersOfTwo[0]}, {1.0, kPowersOfTwo[1]}, {1.0, kPowersOfTwo[2]}, {1.0, kPowersOfTwo[3]}};
-
-inline double Select(bool take_second, double first, double second) {
-  const uint64_t mask = 0 - static_cast<uint64_t>(take_second);
-  return numerics::FromBits((numerics::Bits(first) & ~mask) | (numerics::Bits(second) & mask));
-}
-
 double SoftExp(double x) {
   const double y = x * kLog2E;
   double whole;
   const double f0 = numerics::Modf(numerics::Fabs(y), &whole);
-  const int i = static_cast<int>(whole);
-  const int32_t negative = High(y) >> 31;  // -1 when the upper-half sign of y is set, else 0
-  const int32_t borrow = negative & -static_cast<int32_t>(f0 != 0);
-  const int n = (i ^ negative) - negative + borrow;  // -i, and one less when f0 is not zero
-  const double f = Select(borrow != 0, f0, 1.0 - f0);
+  int n = static_cast<int>(whole);
+  double f = f0;
+  if (High(y) < 0) {  // the upper-half sign of y
+    n = -n;
+    if (f0 != 0) {
+      f = 1.0 - f0;
+      n = n - 1;
+    }
+  }
   // f = m/16 + g, 0 <= g < 1/16.
   int m = 0;
   double g = f;
@@ -95,10 +89,8 @@ double SoftExp(double x) {
   const double q = w + kExpQ0;
   const double p = g * (kExpP1 * w + kExpP0);
   double r = (q + p) / (q - p);
-  r *= kOctave[0][m & 1];
-  r *= kOctave[1][(m >> 1) & 1];
-  r *= kOctave[2][(m >> 2) & 1];
-  r *= kOctave[3][(m >> 3) & 1];
+  for (int k = 0; k < 4; ++k)
+    if (m & (1 << k)) r *= kPowersOfTwo[k];
   return numerics::Ldexp(r, n);
 }
 
