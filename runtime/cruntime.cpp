@@ -59,6 +59,60 @@ uint64_t Bits(double x) { return __builtin_bit_cast(uint64_t, x); }
 
 double FromBits(uint64_t b) { return __builtin_bit_cast(double, b); }
 
+
+constexpr uint64_t kFraction = 0x000FFFFFFFFFFFFFull;
+constexpr uint64_t kSign = 0x8000000000000000ull;
+
+inline unsigned ExponentField(uint64_t b) { return static_cast<unsigned>(b >> 52) & 0x7FF; }
+
+// Both normal, and the divisor's exponent at most 63 below the dividend's: the x87's FPREM completes
+// in one step, and one division of the dividend's significand, shifted by the exponent difference, by
+// the divisor's gives the same remainder and quotient bits (with no x87 exception in either case).
+// i386 has no 128 / 64-bit division and keeps the x87 for every operand pair.
+inline bool OneStepOperands(uint64_t bx, uint64_t by) {
+#if defined(__x86_64__)
+  const unsigned ex = ExponentField(bx), ey = ExponentField(by);
+  return ex - 1u < 0x7FEu && ey - 1u < 0x7FEu && static_cast<int>(ex) - static_cast<int>(ey) <= 63;
+#else
+  (void)bx;
+  (void)by;
+  return false;
+#endif
+}
+
+#if defined(__x86_64__)
+// The remainder's bits (sign of x, exact) and the low three bits of |quotient|, for OneStepOperands.
+inline uint64_t OneStepRemainder(uint64_t bx, uint64_t by, unsigned *q) {
+  const int ex = static_cast<int>(ExponentField(bx)), ey = static_cast<int>(ExponentField(by));
+  const uint64_t sign = bx & kSign;
+  if (ex < ey) {  // |x| < |y|: the quotient is 0 and the remainder x itself
+    *q = 0;
+    return bx;
+  }
+  const unsigned d = static_cast<unsigned>(ex - ey);
+  const uint64_t mx = (bx & kFraction) | (kFraction + 1), my = (by & kFraction) | (kFraction + 1);
+  // mx * 2^d as hi:lo; hi < 2^52 <= my, so the quotient fits in 64 bits.
+  const uint64_t hi = d == 0 ? 0 : mx >> (64 - d), lo = mx << d;
+  uint64_t quotient, r;
+  __asm__("divq %4" : "=a"(quotient), "=d"(r) : "a"(lo), "d"(hi), "rm"(my) : "cc");
+  *q = static_cast<unsigned>(quotient) & 7;
+  if (r == 0) return sign;
+  // r counts units of y's last place, 2^(ey - 1075).
+  const int shift = __builtin_clzll(r) - 11;  // leading bit to bit 52
+  if (ey - shift >= 1) return sign | static_cast<uint64_t>(ey - shift) << 52 | ((r << shift) & kFraction);
+  return sign | r << (ey - 1);  // a subnormal remainder, exact
+}
+
+// The condition codes as the x87's FPREM leaves them (C0, C3, C1 = quotient bits 2, 1, 0; C2 clear), so
+// that the status word after the call is the same on both ways: FPREM of q by 1.
+inline void SetQuotientConditionCodes(unsigned q) {
+  const int32_t value = static_cast<int32_t>(q);
+  __asm__ volatile("fld1\n\tfildl %0\n\tfprem\n\tfstp %%st(0)\n\tfstp %%st(0)" : : "m"(value) : "st", "st(1)");
+}
+#else
+inline void SetQuotientConditionCodes(unsigned) {}
+inline uint64_t OneStepRemainder(uint64_t, uint64_t, unsigned *) { return 0; }
+#endif
 }  // namespace
 
 extern "C" {
@@ -86,16 +140,25 @@ long double __fptan_chk(long double x) {
 }
 
 void __fprem_(double x, double y, int *quotient_bits, double *remainder) {
-  long double r = x, m = y;
-  unsigned short sw;
-  do {
-    __asm__("fprem\n\tfnstsw %%ax" : "+t"(r), "=a"(sw) : "u"(m));
-  } while (sw & 0x0400);  // C2: reduction incomplete
-  // C0, C3, C1 hold quotient bits 2, 1, 0 once the reduction is complete.
-  int q = ((sw >> 8) & 1) << 2 | ((sw >> 14) & 1) << 1 | ((sw >> 9) & 1);
-  bool negative = ((Bits(x) ^ Bits(y)) >> 63) != 0;
-  *quotient_bits = negative ? -q : q;
-  *remainder = static_cast<double>(r);
+  const uint64_t bx = Bits(x), by = Bits(y);
+  const bool negative = ((bx ^ by) >> 63) != 0;
+  unsigned q;
+  if (OneStepOperands(bx, by)) {
+    *remainder = FromBits(OneStepRemainder(bx, by, &q));
+    SetQuotientConditionCodes(q);
+  } else {
+    long double r = x, m = y;
+    unsigned short sw;
+    do {
+      __asm__("fprem\n\tfnstsw %%ax" : "+t"(r), "=a"(sw) : "u"(m));
+    } while (sw & 0x0400);  // C2: reduction incomplete
+    // C0, C3, C1 hold quotient bits 2, 1, 0 once the reduction is complete; after an invalid operation
+    // they mean nothing (they are left from earlier instructions), so a NaN result has quotient bits 0.
+    const double d = static_cast<double>(r);
+    q = d != d ? 0 : ((sw >> 8) & 1) << 2 | ((sw >> 14) & 1) << 1 | ((sw >> 9) & 1);
+    *remainder = d;
+  }
+  *quotient_bits = negative ? -static_cast<int>(q) : static_cast<int>(q);
 }
 
 void __set_EDOM(void) { errno = EDOM; }
@@ -104,8 +167,12 @@ void __set_ERANGE(void) { errno = ERANGE; }
 char *__CVTBuffer(void) { return cvt_buffer; }
 
 void __ZBuf2LD(const char *digits, void *out) {
+  // Two digits a step while two follow (half the loop's steps, the same value modulo 2^64).
+  auto digit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
   uint64_t v = 0;
-  for (const char *p = digits; *p >= '0' && *p <= '9'; ++p) v = v * 10 + static_cast<uint64_t>(*p - '0');
+  const char *p = digits;
+  for (; digit(p[0]) && digit(p[1]); p += 2) v = v * 100 + static_cast<uint64_t>((p[0] - '0') * 10 + (p[1] - '0'));
+  if (digit(p[0])) v = v * 10 + static_cast<uint64_t>(p[0] - '0');
   uint16_t se = 0;
   if (v != 0) {
     int shift = __builtin_clzll(v);
@@ -119,18 +186,24 @@ void __ZBuf2LD(const char *digits, void *out) {
 
 void __ModF(double *x, double *integral) {
   const uint64_t b = Bits(*x);
-  const uint64_t sign = b & 0x8000000000000000ull;
-  const int e = static_cast<int>((b >> 52) & 0x7FF) - 1023;
+  const uint64_t sign = b & kSign;
+  const int e = static_cast<int>(ExponentField(b)) - 1023;
   if (e >= 52) {  // integral already, or infinity or NaN
     *integral = *x;
-    if (e != 1024 || (b & 0x000FFFFFFFFFFFFFull) == 0) *x = FromBits(sign);
+    if (e != 1024 || (b & kFraction) == 0) *x = FromBits(sign);
   } else if (e < 0) {
     *integral = FromBits(sign);
   } else {
-    const uint64_t ip = b & ~((1ull << (52 - e)) - 1);
-    *integral = FromBits(ip);
-    const double f = *x - *integral;  // exact
-    *x = f == 0 ? FromBits(sign) : f;
+    // The fraction is the significand bits below the point, renormalised (x - integral part, exact).
+    const uint64_t below = (1ull << (52 - e)) - 1;
+    const uint64_t f = b & below;
+    *integral = FromBits(b & ~below);
+    if (f == 0 || integral == x) {  // a shared pointer: the integral part's own fraction is 0
+      *x = FromBits(sign);
+    } else {
+      const int shift = __builtin_clzll(f) - 11;  // leading bit to bit 52; the exponent stays normal
+      *x = FromBits(sign | (static_cast<uint64_t>(e + 1023 - shift) << 52) | ((f << shift) & kFraction));
+    }
   }
 }
 

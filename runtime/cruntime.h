@@ -37,7 +37,9 @@ long double __fpatan_wrap(long double y, long double x);  /* FPATAN: atan(y / x)
 long double __fptan_chk(long double x);                   /* FPTAN: the partial tangent (1.0 is pushed above it) */
 
 /* Remainder x - n*y with n = x/y truncated toward zero, any magnitude, exact; *quotient_bits gets the low
-   three bits of |n| carrying n's sign (so quotient_bits & 7 is n modulo 8 in two's complement). */
+   three bits of |n| carrying n's sign (so quotient_bits & 7 is n modulo 8 in two's complement). A NaN
+   remainder (an invalid operation such as an infinite x or a zero y, or a NaN operand) has quotient
+   bits 0. The x87 status word afterwards is the one FPREM leaves. */
 void __fprem_(double x, double y, int *quotient_bits, double *remainder) CRUNTIME_CALL;
 
 /* errno setters. */

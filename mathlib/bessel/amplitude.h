@@ -6,7 +6,8 @@
 //   Y(x) = sqrt(2/(pi x)) * (P(w) sin(theta) + z Q(w) cos(theta))
 // where P and Q are each a quotient of two polynomials in w, stored highest power first. The sine,
 // cosine and square root are the library's workers, so an x87 or the software path computes them and
-// huge arguments bring the loss reports of the sine and cosine with them.
+// huge arguments bring the loss reports of the sine and cosine with them; the sine and cosine of the
+// phase come together (SinCos), from one reduction on the software path when neither reports.
 #pragma once
 
 #include <stdint.h>
@@ -14,6 +15,7 @@
 #include "bits.h"
 #include "numerics_impl.h"
 #include "../elementary/poly.h"
+#include "../elementary/trig.h"
 
 namespace numerics::bessel {
 
@@ -111,13 +113,15 @@ inline double Asymptotic(double a, const Amplitude &amp, Kind kind) {
   const double q = Horner(w, amp.q_num, 4) / Horner(w, amp.q_den, amp.q_den_degree);
   const double p_num = Horner(w, amp.p_num, 4);
   const double p_den = Horner(w, amp.p_den, amp.p_den_degree);
+  double sine, cosine;
+  SinCos(theta, kind == Kind::First, &sine, &cosine);
   if (kind == Kind::First) {
-    const double t1 = (z * nm_IF_DSIN(theta)) * q;
-    const double t2 = (nm_IF_DCOS(theta) * p_num) / p_den;
+    const double t1 = (z * sine) * q;
+    const double t2 = (cosine * p_num) / p_den;
     return nm_IF_DSQRT(kTwoOverPi / a) * (t2 - t1);
   }
-  const double t1 = (z * nm_IF_DCOS(theta)) * q;
-  const double t2 = (nm_IF_DSIN(theta) * p_num) / p_den;
+  const double t1 = (z * cosine) * q;
+  const double t2 = (sine * p_num) / p_den;
   return nm_IF_DSQRT(kTwoOverPi / a) * (t2 + t1);
 }
 

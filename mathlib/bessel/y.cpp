@@ -17,6 +17,7 @@
 // logarithm treats positive values below 2^-1042 as zero, so y0 reports a singularity there and returns
 // -HUGE_VAL * 2/pi although Y0 is finite. +infinity gives 0.0 and a positive NaN is returned as it is.
 #include "amplitude.h"
+#include "../frame/report.h"
 #include "runtime_services.h"
 
 using numerics::High;
@@ -79,7 +80,7 @@ constexpr double kY1Den[5] = {
 extern "C" {
 
 double nm_y0(double x) {
-  if (High(x) < 0) return nm___math1err(kY0Domain, &x);
+  if (High(x) < 0) return numerics::Report(kY0Domain, x);
   if (x < kBoundary) {
     const double w = x * x;
     const double t = (kTwoOverPi * nm_j0(x)) * nm_IF_DLOG(x);
@@ -89,7 +90,7 @@ double nm_y0(double x) {
 }
 
 double nm_y1(double x) {
-  if (High(x) < 0) return nm___math1err(kY1Domain, &x);
+  if (High(x) < 0) return numerics::Report(kY1Domain, x);
   if (x < kBoundary) {
     const double w = x * x;
     const double log_x = nm_IF_DLOG(x);
@@ -104,7 +105,7 @@ double nm_y1(double x) {
 }
 
 double nm_yn(int n, double x) {
-  if (High(x) < 0) return nm___math1err(kYnDomain, &x);
+  if (High(x) < 0) return numerics::Report(kYnDomain, x);
   double b0 = nm_y0(x);
   if (n == 0) return b0;
   const unsigned order = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);

@@ -26,7 +26,6 @@
 #include "numerics_impl.h"
 
 using numerics::High;
-using numerics::Negated;
 
 extern "C" {
 
@@ -74,7 +73,8 @@ ComplexDouble *nm_IF_CDSQRT(ComplexDouble *result, ComplexDouble z) {
       const double t = nm_IF_DSQRT(y * 0.5);
       *result = ComplexDouble{t, t};
     } else {
-      const double t = nm_IF_DSQRT(Negated(y) * 0.5);
+      // Negated before it is scaled: folded into the constant (y x -0.5), a NaN y would keep its sign.
+      const double t = nm_IF_DSQRT(numerics::Opaque(-y) * 0.5);
       *result = ComplexDouble{t, -t};
     }
     return result;

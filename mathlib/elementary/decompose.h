@@ -65,4 +65,14 @@ inline double Ldexp(double x, int n) {
   return FromBits((b & ~kExponentField) | (static_cast<uint64_t>(scaled) << 52));
 }
 
+// modf: the runtime's __ModF on a local copy of x and a local integral part; the integral part is stored
+// through integral and the fraction returned. In line, so that the software paths that split a value
+// call the runtime directly.
+inline double Modf(double x, double *integral) {
+  double fraction = x, whole;
+  __ModF(&fraction, &whole);
+  *integral = whole;
+  return fraction;
+}
+
 }  // namespace numerics

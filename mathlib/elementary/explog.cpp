@@ -17,6 +17,7 @@
 // logarithm are returned unchanged (the x87 path does the same by its instructions).
 #include "bits.h"
 #include "decompose.h"
+#include "../frame/report.h"
 #include "numerics_impl.h"
 #include "poly.h"
 #include "runtime_services.h"
@@ -65,7 +66,7 @@ constexpr double kLogB[4] = {
 double SoftExp(double x) {
   const double y = x * kLog2E;
   double whole;
-  const double f0 = nm_modf(numerics::Fabs(y), &whole);
+  const double f0 = numerics::Modf(numerics::Fabs(y), &whole);
   int n = static_cast<int>(whole);
   double f = f0;
   if (High(y) < 0) {  // the upper-half sign of y
@@ -80,7 +81,7 @@ double SoftExp(double x) {
   double g = f;
   if (f != 0) {
     double sixteenths;
-    const double h = nm_modf(numerics::Ldexp(f, 4), &sixteenths);
+    const double h = numerics::Modf(numerics::Ldexp(f, 4), &sixteenths);
     m = static_cast<int>(sixteenths);
     g = h != 0 ? numerics::Ldexp(h, -4) : h;
   }
@@ -124,7 +125,7 @@ double nm_IF_DEXP(double x) {
   if (!(a <= kOverflowLimit)) {  // beyond the limit, or a NaN
     if (a != a) return x;
     if (High(x) < 0) return 0.0;  // no report, errno untouched
-    return nm___math1err(kExpOverflow, &x);
+    return numerics::Report(kExpOverflow, x);
   }
   if (__real87) return nm___exp87(x);
   return SoftExp(x);
@@ -132,7 +133,9 @@ double nm_IF_DEXP(double x) {
 
 double nm_exp(double x) { return nm_IF_DEXP(x); }
 
-float nm_IF_EXP(float x) { return static_cast<float>(nm_IF_DEXP(x)); }
+// Opaque: the widened argument that a NaN returns must be narrowed again (a signalling NaN comes back
+// quiet), not taken for the float argument itself.
+float nm_IF_EXP(float x) { return static_cast<float>(numerics::Opaque(nm_IF_DEXP(x))); }
 
 double nm_IF_DLOG(double x) {
   if (High(x) <= 0) return nm___log87_err(x, FUNC_LOG);  // 0x108A for a zero upper half, else 0x104A

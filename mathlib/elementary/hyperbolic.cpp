@@ -16,6 +16,7 @@
 // Known limits: sinh loses digits to the cancellation in e - 1/e between 1.5e-8 and about 1e-5.
 #include "bits.h"
 #include "decompose.h"
+#include "../frame/report.h"
 #include "numerics_impl.h"
 #include "runtime_services.h"
 
@@ -43,7 +44,7 @@ extern "C" {
 
 double nm_IF_DCOSH(double x) {
   const double a = numerics::Fabs(x);
-  if (a > kOverflowLimit) return nm___math1err(kCoshOverflow, &x);
+  if (a > kOverflowLimit) return numerics::Report(kCoshOverflow, x);
   if (a > kSmallLimit) {
     const double e = nm_IF_DEXP(x);
     return (e + 1.0 / e) * 0.5;
@@ -57,7 +58,7 @@ float nm_IF_COSH(float x) { return static_cast<float>(nm_IF_DCOSH(x)); }
 
 double nm_IF_DSINH(double x) {
   const double a = numerics::Fabs(x);
-  if (a > kOverflowLimit) return nm___math1err(High(x) < 0 ? kSinhNegOverflow : kSinhOverflow, &x);
+  if (a > kOverflowLimit) return numerics::Report(High(x) < 0 ? kSinhNegOverflow : kSinhOverflow, x);
   if (a > kSmallLimit) {
     const double e = nm_IF_DEXP(x);
     return (e - 1.0 / e) * 0.5;
@@ -82,7 +83,7 @@ double nm_tanh(double x) { return nm_IF_DTANH(x); }
 float nm_IF_TANH(float x) { return static_cast<float>(nm_IF_DTANH(x)); }
 
 double nm_acosh(double x) {
-  if (x < 1.0) return nm___math1err(kAcoshDomain, &x);
+  if (x < 1.0) return numerics::Report(kAcoshDomain, x);
   if (x >= kSquareOverflow) return nm_IF_DLOG(x) + kLn2;
   return nm_IF_DLOG(x + nm_IF_DSQRT(x * x - 1.0));
 }
@@ -94,7 +95,7 @@ double nm_asinh(double x) {
 }
 
 double nm_atanh(double x) {
-  if (numerics::Fabs(x) >= 1.0) return nm___math1err(kAtanhDomain, &x);
+  if (numerics::Fabs(x) >= 1.0) return numerics::Report(kAtanhDomain, x);
   return 0.5 * nm_IF_DLOG((1.0 + x) / (1.0 - x));
 }
 

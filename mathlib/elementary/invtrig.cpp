@@ -16,6 +16,7 @@
 // 2^-1042 are zero, every value with the sign set (-0.0 too) is negative.
 #include "bits.h"
 #include "decompose.h"
+#include "../frame/report.h"
 #include "numerics_impl.h"
 #include "poly.h"
 #include "runtime_services.h"
@@ -101,7 +102,7 @@ float nm_IF_ATAN(float x) { return static_cast<float>(nm_IF_DATAN(x)); }
 
 double nm_IF_DASIN(double x) {
   const double t = 1.0 - x * x;
-  if (High(t) < 0) return nm___math1err(kAsinDomain, &x);
+  if (High(t) < 0) return numerics::Report(kAsinDomain, x);
   if (High(t) == 0) return High(x) < 0 ? -kPiOver2 : kPiOver2;
   return nm_IF_DATAN(x / nm_IF_DSQRT(t));
 }
@@ -112,7 +113,7 @@ float nm_IF_ASIN(float x) { return static_cast<float>(nm_IF_DASIN(x)); }
 
 double nm_IF_DACOS(double x) {
   const double t = 1.0 - x * x;
-  if (High(t) < 0) return nm___math1err(kAcosDomain, &x);
+  if (High(t) < 0) return numerics::Report(kAcosDomain, x);
   if (High(t) == 0) return High(x) < 0 ? kPi : 0.0;
   return kPiOver2 - nm_IF_DATAN(x / nm_IF_DSQRT(t));
 }
@@ -124,7 +125,7 @@ float nm_IF_ACOS(float x) { return static_cast<float>(nm_IF_DACOS(x)); }
 double nm_IF_DATAN2(double y, double x) {
   const int sy = Sign(y), sx = Sign(x);
   if (sy == 0) {
-    if (sx == 0) return nm___math2err(kAtan2Domain, &y, &x);
+    if (sx == 0) return numerics::Report(kAtan2Domain, y, x);
     return sx < 0 ? kPi : 0.0;
   }
   if (sx == 0) return sy > 0 ? kPiOver2 : -kPiOver2;

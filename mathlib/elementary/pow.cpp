@@ -17,6 +17,7 @@
 
 #include "bits.h"
 #include "decompose.h"
+#include "../frame/report.h"
 #include "numerics_impl.h"
 #include "runtime_services.h"
 
@@ -46,7 +47,7 @@ inline int32_t ToInt32(double v) {
 // True when the integral double v is odd; every double of magnitude 2^53 or more is even.
 inline bool IsOdd(double v) {
   double half;
-  return nm_modf(v * 0.5, &half) != 0;
+  return numerics::Modf(v * 0.5, &half) != 0;
 }
 
 // x^|n| counted as an unsigned magnitude (see the file's head for n = -2^31).
@@ -74,7 +75,7 @@ double PowerByInteger(double x, int n) {
   if (High(x) == 0) {
     if (n > 0) return 0.0;
     const double exponent = n;
-    return nm___math2err(kDpowiDomain, &x, &exponent);
+    return numerics::Report(kDpowiDomain, x, exponent);
   }
   return SquaringLoop(x, n);
 }
@@ -85,19 +86,19 @@ extern "C" {
 
 double nm_IF_DPOW(double x, double y) {
   if (High(x) == 0) {
-    if (High(y) < 0) return nm___math2err(kPowZeroToNegative, &x, &y);
+    if (High(y) < 0) return numerics::Report(kPowZeroToNegative, x, y);
     if (High(y) > 0) return x;
-    return nm___math2err(kPowZeroToZero, &x, &y);
+    return numerics::Report(kPowZeroToZero, x, y);
   }
 
   double whole;
-  const double fraction = nm_modf(y, &whole);
+  const double fraction = numerics::Modf(y, &whole);
   int32_t n = ToInt32(whole);
 
   bool negative = false;
   if (High(x) < 0) {
-    if (fraction != 0) return nm___math2err(kPowDomain, &x, &y);
-    x = -x;
+    if (fraction != 0) return numerics::Report(kPowDomain, x, y);
+    x = numerics::Opaque(-x);
     // The parity of an integral part beyond 32 bits (n = -2^31) comes from the part itself.
     negative = n != INT32_MIN ? (n & 1) != 0 : IsOdd(whole);
   }
@@ -108,7 +109,7 @@ double nm_IF_DPOW(double x, double y) {
       __set_ERANGE();
       return 0.0;
     }
-    return nm___math2err(negative ? kPowNegOverflow : kPowOverflow, &x, &y);
+    return numerics::Report(negative ? kPowNegOverflow : kPowOverflow, x, y);
   }
 
   double r;
@@ -148,7 +149,7 @@ int nm_IF_IPOW(int i, int n) {
   if (i == 0) {
     if (n > 0) return 0;
     const double zero = 0.0;
-    return ToInt32(nm___math1err(kIpowDomain, &zero));
+    return ToInt32(numerics::Report(kIpowDomain, zero));
   }
   if (n < 0) {
     if (i == 1) return 1;
@@ -169,7 +170,7 @@ int nm_IF_IPOW(int i, int n) {
 }
 
 double nm_IF_PowRR(double x, double y) {
-  if (High(x) < 0 || (High(x) == 0 && High(y) <= 0)) return nm___math2err(kPowDomain, &x, &y);
+  if (High(x) < 0 || (High(x) == 0 && High(y) <= 0)) return numerics::Report(kPowDomain, x, y);
   return nm_IF_DPOW(x, y);
 }
 

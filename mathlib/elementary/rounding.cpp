@@ -19,12 +19,7 @@ double nm_fabs(double x) { return nm_IF_DFABS(x); }
 
 float nm_IF_FABS(float x) { return FloatFromBits(Bits(x) & 0x7FFFFFFFu); }
 
-double nm_modf(double x, double *integral) {
-  double fraction = x, whole;
-  __ModF(&fraction, &whole);
-  *integral = whole;
-  return fraction;
-}
+double nm_modf(double x, double *integral) { return numerics::Modf(x, integral); }
 
 // A numeric test of the fraction, so that the -0.0 fraction of a negative integral value keeps it.
 double nm_floor(double x) {

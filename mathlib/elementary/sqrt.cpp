@@ -20,6 +20,7 @@
 #include "bits.h"
 #include "decompose.h"
 #include "../extended/extended.h"
+#include "../frame/report.h"
 #include "numerics_impl.h"
 #include "runtime_services.h"
 
@@ -117,7 +118,7 @@ numerics::Extended Root(numerics::Extended v) {
 extern "C" {
 
 double nm_IF_DSQRT(double x) {
-  if (Bits(x) >> 63) return nm___math1err(kSqrtDomain, &x);
+  if (Bits(x) >> 63) return numerics::Report(kSqrtDomain, x);
   if (__real87) return nm___sqrt87(x);
   if (High(x) == 0) return x;
   return nm___sqrtd(x);

@@ -22,6 +22,8 @@
 // positive arguments.
 #include "bits.h"
 #include "decompose.h"
+#include "trig.h"
+#include "../frame/report.h"
 #include "numerics_impl.h"
 #include "poly.h"
 #include "runtime_services.h"
@@ -67,6 +69,25 @@ constexpr double kCos[9] = {
 // Leading entries of both tables left out, by k = min(8, max(0, -e)) with e the frexp exponent of r.
 constexpr int kSkipped[9] = {0, 1, 2, 3, 4, 4, 5, 5, 6};
 
+// The tables by k with the skipped entries as zeros in front: Horner's rule over all nine entries then
+// forms exactly the values of the shortened table (0 * r*r + 0 is +0, and +0 + c is c), in a loop of
+// fixed length, where a loop of the skipped length would be mispredicted with every change of size.
+// For one series alone this was measured faster on x86_64 only (sine 1.46 -> 1.37 times the system's);
+// on i386, where the remainder still goes through the x87, the shortened tables are, and serve there.
+#if defined(__x86_64__)
+constexpr bool kPaddedSeries = true;
+#else
+constexpr bool kPaddedSeries = false;
+#endif
+struct Padded {
+  double c[9][9];
+  constexpr Padded(const double (&t)[9]) : c() {
+    for (int k = 0; k < 9; ++k)
+      for (int j = 0; j < 9; ++j) c[k][j] = j < kSkipped[k] ? 0.0 : t[j];
+  }
+};
+constexpr Padded kSinPadded(kSin), kCosPadded(kCos);
+
 // Operation numbers of __trig_soft; they also select the function code of its reports.
 enum Operation { kSine = 0, kTangent = 1, kCosine = 2 };
 constexpr MathErrorCode kFunction[3] = {FUNC_SIN, FUNC_TAN, FUNC_COS};
@@ -77,32 +98,59 @@ inline double Octant(unsigned q, double sin_r, double cos_r) {
   return (q & 4) ? -v : v;
 }
 
-double __trig_soft(double x, int operation) {
-  int e1;
-  numerics::Frexp(x, &e1);
-  if (e1 >= kTotalLossExponent) return nm___math1err(kFunction[operation] | M_TLOSS | V_ZERO, &x);
-
+// x = n*m + r by the runtime's remainder (skipped below the modulus): the sine's octant q = n mod 8 (two's
+// complement) and r, reflected to m - r in odd octants (moving q by two, as the cosine does, keeps its
+// parity, so the cosine's r is the same).
+inline double Reduce(double x, unsigned *octant) {
   int quotient_bits = 0;
   double r = x;
   if (!(numerics::Fabs(x) < kModulus)) __fprem_(x, kModulus, &quotient_bits, &r);
-  unsigned q = static_cast<unsigned>(quotient_bits) & 7;  // n mod 8, two's complement
-  if (operation == kCosine) q = (q + 2) & 7;
-  if (q & 1) r = kModulus - r;
+  *octant = static_cast<unsigned>(quotient_bits) & 7;
+  return (*octant & 1) ? kModulus - r : r;
+}
 
+// sin r and cos r from the series the size of r selects: those asked for (the other is 0.0), both side
+// by side in one loop when both are.
+inline void Series(double r, bool sine, bool cosine, double *sin_r, double *cos_r) {
   int e2;
   numerics::Frexp(r, &e2);
-  double sin_r, cos_r;
   if (e2 < kTinyExponent) {
-    sin_r = r;
-    cos_r = 1.0;
-  } else {
-    const int k = -e2 < 0 ? 0 : -e2 > 8 ? 8 : -e2;
-    const int skipped = kSkipped[k];
-    const bool cosine = ((q + 1) & 2) != 0;
-    const double r2 = r * r;
-    cos_r = cosine || operation == kTangent ? numerics::Horner(r2, kCos + skipped, 8 - skipped) : 0.0;
-    sin_r = !cosine || operation == kTangent ? numerics::Horner(r2, kSin + skipped, 8 - skipped) * r : 0.0;
+    *sin_r = r;
+    *cos_r = 1.0;
+    return;
   }
+  const int k = -e2 < 0 ? 0 : -e2 > 8 ? 8 : -e2;
+  const double r2 = r * r;
+  const double *c = kCosPadded.c[k], *t = kSinPadded.c[k];
+  if (sine && cosine) {
+    double a = c[0], b = t[0];
+    for (int j = 1; j <= 8; ++j) {
+      a = a * r2 + c[j];
+      b = b * r2 + t[j];
+    }
+    *cos_r = a;
+    *sin_r = b * r;
+  } else if (kPaddedSeries) {
+    *cos_r = cosine ? numerics::Horner(r2, c, 8) : 0.0;
+    *sin_r = sine ? numerics::Horner(r2, t, 8) * r : 0.0;
+  } else {
+    const int skipped = kSkipped[k];
+    *cos_r = cosine ? numerics::Horner(r2, kCos + skipped, 8 - skipped) : 0.0;
+    *sin_r = sine ? numerics::Horner(r2, kSin + skipped, 8 - skipped) * r : 0.0;
+  }
+}
+
+double __trig_soft(double x, int operation) {
+  int e1;
+  numerics::Frexp(x, &e1);
+  if (e1 >= kTotalLossExponent) return numerics::Report(kFunction[operation] | M_TLOSS | V_ZERO, x);
+
+  unsigned q;
+  const double r = Reduce(x, &q);
+  if (operation == kCosine) q = (q + 2) & 7;
+  const bool cosine = ((q + 1) & 2) != 0;
+  double sin_r, cos_r;
+  Series(r, operation == kTangent || !cosine, operation == kTangent || cosine, &sin_r, &cos_r);
 
   double result = Octant(q, sin_r, cos_r);
   if (operation == kTangent) {
@@ -115,7 +163,7 @@ double __trig_soft(double x, int operation) {
     result = result / denominator;
   }
 
-  if (e1 >= kPartialLossExponent) return nm___math2err(kFunction[operation] | M_PLOSS, &x, &result);
+  if (e1 >= kPartialLossExponent) return numerics::Report(kFunction[operation] | M_PLOSS, x, result);
   return result;
 }
 
@@ -142,3 +190,28 @@ float nm_IF_COS(float x) { return static_cast<float>(nm_IF_DCOS(x)); }
 float nm_IF_TAN(float x) { return static_cast<float>(nm_IF_DTAN(x)); }
 
 }  // extern "C"
+
+namespace numerics {
+
+void SinCos(double x, bool sine_first, double *sine, double *cosine) {
+  int e1;
+  Frexp(x, &e1);
+  if (__real87 || e1 >= kPartialLossExponent) {  // the kernels, or calls that report: one by one
+    if (sine_first) {
+      *sine = nm_IF_DSIN(x);
+      *cosine = nm_IF_DCOS(x);
+    } else {
+      *cosine = nm_IF_DCOS(x);
+      *sine = nm_IF_DSIN(x);
+    }
+    return;
+  }
+  unsigned q;
+  const double r = Reduce(x, &q);
+  double sin_r, cos_r;
+  Series(r, true, true, &sin_r, &cos_r);
+  *sine = Octant(q, sin_r, cos_r);
+  *cosine = Octant((q + 2) & 7, sin_r, cos_r);
+}
+
+}  // namespace numerics

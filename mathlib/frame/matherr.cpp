@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "bits.h"
+#include "report.h"
 #include "numerics_impl.h"
 #include "runtime_services.h"
 
@@ -141,3 +142,11 @@ ComplexFloat nm___zmath1err(MathErrorCode code, const ComplexFloat *arg) {
 }
 
 }  // extern "C"
+
+namespace numerics {
+
+double Report(MathErrorCode code, double x) { return nm___math1err(code, &x); }
+
+double Report(MathErrorCode code, double first, double second) { return nm___math2err(code, &first, &second); }
+
+}  // namespace numerics

@@ -15,18 +15,17 @@ inline double FromBits(uint64_t b) { double x; __builtin_memcpy(&x, &b, 8); retu
 inline uint32_t Bits(float x) { uint32_t b; __builtin_memcpy(&b, &x, 4); return b; }
 inline float FloatFromBits(uint32_t b) { float x; __builtin_memcpy(&x, &b, 4); return x; }
 
+// v itself, through a register the compiler cannot see into: no folding of the operations around it
+// (such as a negation carried through a division, or a widening and narrowing taken as nothing), which
+// would change the sign or the quietness of a NaN.
+inline double Opaque(double v) {
+  __asm__("" : "+x"(v));
+  return v;
+}
+
 // The upper 32 bits of a double, read as a signed integer (the library's zero and sign test).
 inline int32_t High(double x) { return static_cast<int32_t>(Bits(x) >> 32); }
 inline uint32_t Low(double x) { return static_cast<uint32_t>(Bits(x)); }
-
-// -x as an operation of its own, done before the value takes part in the next one. Written as (-x) * c,
-// the compiler may fold the negation into the constant (x * -c): the same number for every x but a NaN,
-// whose sign then comes out the other way, and the library's sign tests read that sign.
-inline double Negated(double x) {
-  double n = -x;
-  __asm__("" : "+x"(n));
-  return n;
-}
 
 // An ExtendedReal as plain values: the 64-bit significand and the sign/exponent word.
 struct Extended {

@@ -48,15 +48,65 @@ constexpr PowerOfTenSlot PowersOfTen[kPowersOfTen] = {
 
 namespace {
 
+// The product the scaling forms for the low nine bits of |m|: the entries for the set bits multiplied
+// in from bit 0 upward, starting with the first entry itself, each product rounded to nearest (ties to
+// even) to 64 bits as the 80-bit multiplication rounds it. All of them are normal, far from the range's
+// ends (10^511 < 2^1698), so the rounding of a normal product is all there is to it.
+struct ConstexprMultiply {
+  static constexpr Extended Of(Extended a, Extended b) {
+    // The 128-bit product of the significands from four 32 x 32-bit products.
+    const uint64_t al = a.sig & 0xFFFFFFFFu, ah = a.sig >> 32, bl = b.sig & 0xFFFFFFFFu, bh = b.sig >> 32;
+    const uint64_t ll = al * bl, lh = al * bh, hl = ah * bl, hh = ah * bh;
+    const uint64_t mid = (ll >> 32) + (lh & 0xFFFFFFFFu) + (hl & 0xFFFFFFFFu);
+    uint64_t hi = hh + (lh >> 32) + (hl >> 32) + (mid >> 32);
+    uint64_t lo = (mid << 32) | (ll & 0xFFFFFFFFu);
+    int exponent = (a.se & 0x7FFF) + (b.se & 0x7FFF) - 16383 + 1;
+    if (!(hi >> 63)) {  // the product below 2: one place to the left
+      hi = hi << 1 | lo >> 63;
+      lo <<= 1;
+      --exponent;
+    }
+    const bool up = (lo >> 63) && ((lo << 1) != 0 || (hi & 1));
+    if (up && ++hi == 0) {  // the rounding carried out of the significand
+      hi = 0x8000000000000000ull;
+      ++exponent;
+    }
+    return Extended{hi, static_cast<uint16_t>(exponent)};
+  }
+};
+
+constexpr int kProductBits = 9;
+struct PowerProducts {
+  Extended p[1 << kProductBits];
+  constexpr PowerProducts() : p() {
+    for (unsigned m = 1; m < (1u << kProductBits); ++m) {
+      Extended product{};
+      bool have = false;
+      for (int k = 0; k < kProductBits; ++k) {
+        if (!(m & (1u << k))) continue;
+        const PowerOfTenSlot &s = PowersOfTen[k];
+        const Extended entry{static_cast<uint64_t>(s.sig_high) << 32 | s.sig_low, s.se};
+        product = have ? ConstexprMultiply::Of(product, entry) : entry;
+        have = true;
+      }
+      p[m] = product;
+    }
+  }
+};
+// 8 KB, built by the compiler; a test recomputes every entry with the library's own multiplication.
+constexpr PowerProducts kPowerProducts{};
+
 // One scaling by 10^m, m != 0: the product of the entries for the set bits of |m| (limited to 8192, so
 // that entry 13, infinity, stands for anything larger), then one multiplication or division. The product
-// starts with the first entry itself rather than 1.0 times it (the same bits).
+// of the low nine bits comes from the table above, the same bits the loop forms for them; the entries of
+// the higher bits are multiplied in after it, as the loop would go on.
 void ScaleOnce(Extended *x, int m) {
   unsigned a = m < 0 ? 0u - static_cast<unsigned>(m) : static_cast<unsigned>(m);
   if (a > 8192) a = 8192;
-  Extended p{};
-  bool have = false;
-  for (; a != 0; a &= a - 1) {  // the set bits, lowest first
+  const unsigned low = a & ((1u << kProductBits) - 1);
+  Extended p = kPowerProducts.p[low];
+  bool have = low != 0;
+  for (a &= ~((1u << kProductBits) - 1); a != 0; a &= a - 1) {  // the higher set bits, lowest first
     const int k = __builtin_ctz(a);
     p = have ? ext80::Multiply(p, PowerOfTen(k)) : PowerOfTen(k);
     have = true;
@@ -97,10 +147,11 @@ void EmitEightDigits(uint32_t v, char *out) {
   }
 }
 
-// How many of a chunk's eight digits are leading zeros.
+// How many of a chunk's eight digits are leading zeros: 8 less one for each power of ten up to it.
 int LeadingZeros(uint32_t chunk) {
+  constexpr uint32_t kPowers[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
   int zeros = 8;
-  for (uint32_t v = chunk; v != 0; v /= 10) --zeros;
+  for (uint32_t p : kPowers) zeros -= chunk >= p ? 1 : 0;
   return zeros;
 }
 

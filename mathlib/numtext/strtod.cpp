@@ -160,13 +160,11 @@ DigitScan<Char> ScanDigits(const Char *s, Char *buffer) {
 
   int64_t x = 0;
   if (IsLetter(*s, kHex ? 'p' : 'e')) {
+    // The sign of the exponent follows the data: taken without a branch.
     const Char *t = s + 1;
-    if (*t == '+') {
-      ++t;
-    } else if (*t == '-') {
-      f |= kExponentMinus;
-      ++t;
-    }
+    const bool minus = *t == '-';
+    f |= minus ? kExponentMinus : 0;
+    t += (minus || *t == '+') ? 1 : 0;
     if (ClassOf(*t) & IS_DIGIT) {
       for (; ClassOf(*t) & IS_DIGIT; ++t)
         if (x < exponent_limit) x = 10 * x + (*t - '0');

@@ -142,6 +142,30 @@ TEST_P(Strtold, ExactScalingAgainstTheX87) {
   }
 }
 
+// A scaling by 10^n multiplies the entries 10^(2^k) for the set bits of |n|, from bit 0 upward; the text
+// 1e<n> gives that product itself (the exact 1 times it). Every product for n below 2048 is recomputed
+// here with the library's own 80-bit multiplication of the entries (the texts 1e<2^k>).
+TEST_P(Strtold, PowersAreTheChainedProductsOfTheEntries) {
+  auto strtold = lib().Fn<StrtoldFn>("__Strtold");
+  auto multiply = lib().Fn<void(const ExtendedReal *, const ExtendedReal *, ExtendedReal *)>("__FLDM");
+  ExtendedReal entry[11];
+  for (int k = 0; k < 11; ++k) strtold(("1e" + std::to_string(1 << k)).c_str(), &entry[k], nullptr);
+  for (int n = 1; n < 2048; ++n) {
+    ExtendedReal p{};
+    bool have = false;
+    for (int k = 0; k < 11; ++k) {
+      if (!(n & (1 << k))) continue;
+      ExtendedReal product = entry[k];
+      if (have) multiply(&p, &entry[k], &product);
+      p = product;
+      have = true;
+    }
+    ExtendedReal x;
+    strtold(("1e" + std::to_string(n)).c_str(), &x, nullptr);
+    ASSERT_EQ(std::memcmp(&x, &p, 10), 0) << "1e" << n;
+  }
+}
+
 NUMERICS_INSTANTIATE_BUILDS(Strtold);
 
 class Strtod : public BuildTest {};

@@ -41,6 +41,9 @@ TEST_P(Runtime, RemainderIsExactWithSignedQuotientBits) {
       {7.0, 2.0, 1.0, 3},         {-7.0, 2.0, -1.0, -3},       {7.0, -2.0, 1.0, -3},
       {-1.0, 2.0, -1.0, 0},       {19.0, 2.0, 1.0, 1},         {-19.0, 2.0, -1.0, -1},  // n = -9: -1 & 7 == 7
       {1e300, 3.0, 0.0, 0},       {5.5, 1.0, 0.5, 5},          {0x1p1000, 0x1.8p-1000, 0x1p-1000, 2},
+      {0x1.8p-1022, 0x1p-1022, 0x1p-1023, 1},                    // a subnormal remainder
+      {0x1.23456789abcdep+10, -0x1.fedcba9876543p-53, 0x1.d58f6497de802p-53, -2},  // exponents 63 apart
+      {0x1.23456789abcdep+11, 0x1.fedcba9876543p-53, 0x1.ac420e9746ac1p-53, 5},    // 64 apart
   };
   auto fprem = Fn<void(double, double, int *, double *)>("__fprem_");
   for (const auto &c : cases) {
@@ -62,12 +65,52 @@ TEST_P(Runtime, RemainderIsExactWithSignedQuotientBits) {
   EXPECT_EQ(q & 7, 7) << "a quotient of -1 is 7 modulo 8";
 }
 
+// A NaN remainder (an invalid operation, or a NaN operand) has no quotient: its bits are 0, whatever
+// the calls before left in the x87's condition codes.
+TEST_P(Runtime, NaNRemainderHasQuotientBitsZero) {
+  auto fprem = Fn<void(double, double, int *, double *)>("__fprem_");
+  const double cases[][2] = {{HUGE_VAL, 2.0}, {-HUGE_VAL, 3.0}, {7.0, 0.0}, {NAN, 1.0}, {-5.0, -NAN}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c[0] << " rem " << c[1]);
+    int q;
+    double r;
+    fprem(7.0, -2.0, &q, &r);  // quotient bits 3, left in the condition codes
+    fprem(c[0], c[1], &q, &r);
+    EXPECT_NE(r, r);
+    EXPECT_EQ(q, 0);
+  }
+}
+
+#if defined(__i386__) || defined(__x86_64__)
+// The status word after a remainder holds quotient bits 2 and 1 in C0 and C3 (C2 clear) as the x87's
+// FPREM leaves them, however the remainder was formed; C1 (bit 0) is cleared by the store of the result.
+TEST_P(Runtime, RemainderLeavesTheQuotientInTheConditionCodes) {
+  auto fprem = Fn<void(double, double, int *, double *)>("__fprem_");
+  const struct {
+    double x, y;
+    unsigned codes;  // C3 0x4000, C2 0x0400, C1 0x0200, C0 0x0100
+  } cases[] = {{7.0, 2.0, 0x4000}, {-13.0, 2.0, 0x4100}, {5.0, 7.0, 0}, {0x1p200, 3.0, 0x0100}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << " rem " << c.y);
+    int q;
+    double r;
+    __asm__ volatile("fld1\n\tftst\n\tfstp %%st(0)" ::: "st");  // condition codes of 1 > 0: all clear
+    fprem(c.x, c.y, &q, &r);
+    unsigned short sw;
+    __asm__ volatile("fnstsw %0" : "=m"(sw));
+    EXPECT_EQ(sw & 0x4700u, c.codes);
+  }
+}
+#endif
+
 TEST_P(Runtime, ModFSplitsWithTheSignOfX) {
   const struct {
     double x, fraction, integral;
   } cases[] = {
       {3.75, 0.75, 3.0}, {-3.75, -0.75, -3.0}, {-3.0, -0.0, -3.0}, {0.25, 0.25, 0.0},
       {-0.25, -0.25, -0.0}, {0x1p60, 0.0, 0x1p60}, {-HUGE_VAL, -0.0, -HUGE_VAL}, {4.9e-324, 4.9e-324, 0.0},
+      {0x1.fffffffffffffp51, 0.5, 0x1.ffffffffffffep51}, {-0x1.0000000000001p0, -0x1p-52, -1.0},
+      {0x1.23456789abcdep-1, 0x1.23456789abcdep-1, 0.0},
   };
   auto modf = Fn<void(double *, double *)>("__ModF");
   for (const auto &c : cases) {
@@ -76,7 +119,14 @@ TEST_P(Runtime, ModFSplitsWithTheSignOfX) {
     modf(&x, &ip);
     EXPECT_EQ(Bits(x), Bits(c.fraction));
     EXPECT_EQ(Bits(ip), Bits(c.integral));
+    // One double for both: the fraction is stored last and is the fraction of the integral part.
+    double both = c.x;
+    modf(&both, &both);
+    EXPECT_EQ(Bits(both), Bits(std::copysign(0.0, c.x)));
   }
+  double nan = NAN;
+  modf(&nan, &nan);
+  EXPECT_NE(nan, nan) << "a NaN stays in place";
 }
 
 TEST_P(Runtime, ZBuf2LDGivesTheExactValue) {
