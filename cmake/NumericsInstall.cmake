@@ -55,8 +55,16 @@ foreach(build stk reg)
     string(PREPEND NUMERICS_PC_CFLAGS " ")
   endif()
   set_target_properties(cruntime_${build} PROPERTIES EXPORT_NAME cruntime_${build})
+  # (Win32: the DLLs are RUNTIME files, to bin/; their import libraries ARCHIVE files, to lib/.)
   install(TARGETS numerics_${build} cruntime_${build} EXPORT numericsTargets
-          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev
+          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
+  if(NUMERICS_ARCH STREQUAL "win32")
+    # The module-definition file: what an MSVC user makes an import library from.
+    install(FILES ${NUMERICS_GENERATED}/${build}/numerics_${build}.def DESTINATION ${CMAKE_INSTALL_LIBDIR}
+            COMPONENT dev)
+  endif()
 
   set(NUMERICS_PC_BUILD ${build})
   configure_file(${PROJECT_SOURCE_DIR}/cmake/numerics.pc.in ${CMAKE_BINARY_DIR}/pkgconfig/numerics_${build}.pc @ONLY)

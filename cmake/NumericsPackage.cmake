@@ -1,3 +1,9 @@
+# The win32 configuration makes one ZIP package instead (cpack -G ZIP: NumericsPackageWin32.cmake).
+if(NUMERICS_ARCH STREQUAL "win32")
+  include(${CMAKE_CURRENT_LIST_DIR}/NumericsPackageWin32.cmake)
+  return()
+endif()
+
 # Debian packages of the install components (cpack -G DEB in a build configured for /usr):
 #   libnumerics1      runtime: libnumerics_stk, libnumerics_reg and their runtimes (Multi-Arch: same)
 #   libnumerics-dev   dev: headers, pkg-config files, CMake package, section 3 pages, README and docs
