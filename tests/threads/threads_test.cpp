@@ -163,7 +163,11 @@ TEST_P(Threads, EveryThreadGetsTheSingleThreadedResult) {
   // The default handler writes a line per report; keep them out of the test output.
   fflush(stderr);
   const int saved = dup(2);
+#if defined(_WIN32)
+  FILE *null = fopen("NUL", "w");
+#else
   FILE *null = fopen("/dev/null", "w");
+#endif
   ASSERT_NE(null, nullptr);
   dup2(fileno(null), 2);
 
