@@ -1,13 +1,17 @@
-/* A C client of the header: the C runtime's headers first (their DOMAIN ... PLOSS macros, matherr,
-   _wtof, wcstod), then numerics.h. */
+/* A C client of the header, with the C runtime's headers (their DOMAIN ... PLOSS macros, matherr,
+   _wtof, wcstod) before numerics.h, or after it with NUMERICS_HEADER_FIRST. */
+#define NUMERICS_SUPPORT
+#if defined(NUMERICS_HEADER_FIRST)
+#include "numerics.h"
+#endif
 #include <float.h>
 #include <math.h>
 #include <stdlib.h>
 #include <time.h>
 #include <wchar.h>
-
-#define NUMERICS_SUPPORT
+#if !defined(NUMERICS_HEADER_FIRST)
 #include "numerics.h"
+#endif
 
 #include "client_checks.inc"
 

@@ -1,12 +1,17 @@
-// A C++ client of the header: numerics.h first, then the C++ library's and the C runtime's headers.
+// A C++ client of the header, with the C++ library's and the C runtime's headers after numerics.h, or
+// before it without NUMERICS_HEADER_FIRST.
 #define NUMERICS_SUPPORT
+#if defined(NUMERICS_HEADER_FIRST)
 #include "numerics.h"
-
+#endif
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <cwchar>
+#if !defined(NUMERICS_HEADER_FIRST)
+#include "numerics.h"
+#endif
 
 #include "client_checks.inc"
 
