@@ -3,7 +3,8 @@
 #                         (IF@DSIN, ___d_infinity), no ordinal-only entry, and imports only
 #                         cruntime_<build>.dll, KERNEL32.dll and msvcrt.dll;
 #   cruntime_<build>.dll  exports exactly the names of runtime/cruntime.def (nothing of the compiler's
-#                         support code, no __emutls_*), imports only KERNEL32.dll and msvcrt.dll.
+#                         support code, no __emutls_*), imports only KERNEL32.dll and msvcrt.dll;
+#   runtime/cruntime.def  lists exactly the functions and data that runtime/cruntime.h declares.
 # cmake -DOBJDUMP=<objdump> -DBIN=<folder of the DLLs> -DSOURCE=<source tree> -P pe_tables.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${SOURCE}/cmake/NumericsExports.cmake)
@@ -68,6 +69,17 @@ foreach(line IN LISTS def_lines)
   string(REGEX MATCH "[A-Za-z_0-9]+" n "${line}")
   list(APPEND runtime_names "${n}")
 endforeach()
+
+# The module-definition file lists what cruntime.h declares: its functions and its data.
+file(STRINGS ${SOURCE}/runtime/cruntime.h header_lines
+  REGEX "^(extern|long|void|char|size_t|FILE|unsigned|const|char16_t) [^\"]*[;(]")
+set(declared "")
+foreach(line IN LISTS header_lines)
+  string(REGEX REPLACE "[(\\[;].*$" "" line "${line}")
+  string(REGEX MATCH "[A-Za-z_0-9]+$" n "${line}")
+  list(APPEND declared "${n}")
+endforeach()
+compare_names("runtime/cruntime.def against the declarations of runtime/cruntime.h" "${declared}" "${runtime_names}")
 
 foreach(build stk reg)
   set(expected "")
