@@ -4,7 +4,8 @@
 #                         cruntime_<build>.dll, KERNEL32.dll and msvcrt.dll;
 #   cruntime_<build>.dll  exports exactly the names of runtime/cruntime.def (nothing of the compiler's
 #                         support code, no __emutls_*), imports only KERNEL32.dll and msvcrt.dll;
-#   runtime/cruntime.def  lists exactly the functions and data that runtime/cruntime.h declares.
+#   runtime/cruntime.def  lists exactly the functions and data that runtime/cruntime.h declares;
+#   numcalc.exe           imports only KERNEL32.dll and msvcrt.dll.
 # cmake -DOBJDUMP=<objdump> -DBIN=<folder of the DLLs> -DSOURCE=<source tree> -P pe_tables.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${SOURCE}/cmake/NumericsExports.cmake)
@@ -117,6 +118,12 @@ foreach(build stk reg)
   compare_names("cruntime_${build}.dll imports" "KERNEL32.dll;msvcrt.dll" "${rt_imports}")
   message(STATUS "${build}: numerics_${build}.dll ${lib_count} exports, imports ${lib_imports}; cruntime_${build}.dll imports ${rt_imports}")
 endforeach()
+# The programs link libgcc, libstdc++ and winpthread in: numcalc.exe needs no DLL of the compiler's (it
+# loads the libraries at run time).
+if(EXISTS ${BIN}/numcalc.exe)
+  read_pe_tables(${BIN}/numcalc.exe calc)
+  compare_names("numcalc.exe imports" "KERNEL32.dll;msvcrt.dll" "${calc_imports}")
+endif()
 list(FIND lib_exports "___d_infinity" at)
 if(at EQUAL -1)
   fail("numerics_reg.dll does not export ___d_infinity")
