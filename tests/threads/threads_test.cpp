@@ -164,7 +164,11 @@ TEST_P(Threads, EveryThreadGetsTheSingleThreadedResult) {
   fflush(stderr);
   const int saved = dup(2);
 #if defined(_WIN32)
-  FILE *null = fopen("NUL", "w");
+  // A file rather than NUL: under Wine every write to the NUL device is a round trip to the
+  // wineserver, and the unbuffered standard error writes once per report.
+  const std::string sink = std::string("threads_stderr_") + BuildName(std::get<0>(GetParam())) + "_" +
+                           PathName(std::get<1>(GetParam())) + ".txt";
+  FILE *null = fopen(sink.c_str(), "w");
 #else
   FILE *null = fopen("/dev/null", "w");
 #endif
@@ -201,6 +205,9 @@ TEST_P(Threads, EveryThreadGetsTheSingleThreadedResult) {
   dup2(saved, 2);
   close(saved);
   fclose(null);
+#if defined(_WIN32)
+  std::remove(sink.c_str());
+#endif
   for (size_t w = 0; w < mix.size(); ++w) EXPECT_EQ(mismatches[w].load(), 0) << mix[w].what;
 }
 
