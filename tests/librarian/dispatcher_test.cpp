@@ -302,5 +302,74 @@ TEST_F(Dispatcher, BackEndThatCannotStartGivesMinusOne) {
   EXPECT_EQ(DispatcherMain(), -1);
 }
 
+#if defined(_WIN32)
+// Windows conventions: drives, backslashes, ';' between PATH entries.
+
+TEST_F(Launch, PathsWithADriveOrALeadingBackslashAreNotWalked) {
+  const struct {
+    const char *name;
+    Lines spawned;  // after the first attempt's line
+  } cases[] = {
+      {"\\tools\\librarian386.exe", {Line("\\tools\\librarian386.exe")}},
+      {"C:librarian386.exe", {Line("C:librarian386.exe")}},
+      {"C:\\tools\\librarian386.exe", {Line("C:\\tools\\librarian386.exe")}},
+      // Relative, and a leading '/' is not a leading backslash: both walk PATH first.
+      {"tools\\librarian386.exe",
+       {Line("C:\\p1\\tools\\librarian386.exe"), Line("\\work\\dir\\tools\\librarian386.exe")}},
+      {"/tools/librarian386.exe",
+       {Line("C:\\p1\\/tools/librarian386.exe"), Line("\\work\\dir\\/tools/librarian386.exe")}},
+  };
+  for (const auto &c : cases) {
+    SetUp();
+    Path("C:\\p1");
+    int status;
+    EXPECT_EQ(LaunchBackEnd(c.name, &status), 0) << c.name;
+    Lines expected{Line(c.name)};
+    expected.insert(expected.end(), c.spawned.begin(), c.spawned.end());
+    EXPECT_EQ(Spawned(), expected) << c.name;
+  }
+}
+
+TEST_F(Launch, PathEntriesAreSplitAtSemicolonsAndJoinedWithABackslash) {
+  Path("C:\\p1;D:\\p2\\;;C:/p3/;\\\\server\\share");
+  int status;
+  EXPECT_EQ(Run(&status), 0);
+  EXPECT_EQ(Spawned(), (Lines{Line("librarian386.exe"), Line("C:\\p1\\librarian386.exe"),
+                              Line("D:\\p2\\librarian386.exe"), Line("C:/p3/\\librarian386.exe"),
+                              Line("\\\\server\\share\\librarian386.exe"),
+                              Line("\\work\\dir\\librarian386.exe")}));
+}
+
+TEST_F(Launch, SecondAttemptJoinsDriveDirectoryFileNameAndExtension) {
+  for (const char *dir : {"C:\\work\\dir", "\\\\server\\share\\dir"}) {
+    SetUp();
+    FakePlatform().current_directory = dir;
+    const std::string joined = std::string(dir) + "\\librarian386.exe";
+    Program(joined, SPAWN_STARTED, 4);
+    int status = -1;
+    EXPECT_EQ(Run(&status), 1) << dir;
+    EXPECT_EQ(status, 4);
+    EXPECT_EQ(Spawned(), (Lines{Line("librarian386.exe"), Line(joined)}));
+  }
+}
+
+// The directory part of the resolved path has a buffer of its own (kMaxDir): the longest that fits
+// and one byte over, with a whole path still within kMaxPath.
+TEST_F(Launch, DirectoryPartAtItsLimit) {
+  for (size_t over : {0, 1}) {
+    SetUp();
+    // Drive, then "\\", the letters and "\\": kMaxDir - 1 + over characters of directory.
+    FakePlatform().current_directory = "C:\\" + std::string(kMaxDir - 3 + over, 'c');
+    const std::string joined = FakePlatform().current_directory + "\\b";
+    ASSERT_LE(joined.size(), kMaxPath - 1);
+    Program(joined, SPAWN_STARTED, 5);
+    int status = -1;
+    SCOPED_TRACE(over ? "one byte over" : "fits");
+    EXPECT_EQ(LaunchBackEnd("b", &status), over ? 0 : 1);
+    EXPECT_EQ(Spawned(), over ? Lines{Line("b")} : (Lines{Line("b"), Line(joined)}));
+  }
+}
+#endif
+
 }  // namespace
 }  // namespace librarian_test
