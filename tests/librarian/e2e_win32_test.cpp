@@ -7,6 +7,8 @@
 // only in the processor type that GetSystemInfo reports, which comes from the environment.
 #include <windows.h>
 
+#include <stdlib.h>
+
 #include <string>
 #include <vector>
 
@@ -75,14 +77,13 @@ struct Result {
   std::vector<Report> Reports() const {
     std::vector<Report> reports;
     Strings parts = SplitAtNul(out);
-    for (size_t i = 0; i + 1 < parts.size();) {
+    for (size_t i = 0; i + 2 < parts.size();) {
       Report r{parts[i], parts[i + 1], {}};
-      Strings argv = SplitArguments(r.line.c_str());
-      size_t count = argv.size();
-      if (i + 2 + count > parts.size()) break;
-      r.argv.assign(parts.begin() + i + 2, parts.begin() + i + 2 + count);
+      size_t count = strtoul(parts[i + 2].c_str(), nullptr, 10);
+      if (i + 3 + count > parts.size()) break;
+      r.argv.assign(parts.begin() + i + 3, parts.begin() + i + 3 + count);
       reports.push_back(r);
-      i += 2 + count;
+      i += 3 + count;
     }
     return reports;
   }
