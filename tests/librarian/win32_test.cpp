@@ -110,6 +110,11 @@ class Spawn : public ::testing::Test {
 };
 
 TEST_F(Spawn, StartedProgramsGiveTheirWholeExitCode) {
+  // The child writes its report to the standard output it inherits: here the null device.
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE null = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+  HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
+  SetStdHandle(STD_OUTPUT_HANDLE, null);
   const std::string back_end = "\"" + BuildFolder() + "librarian386.exe\" x";
   for (const char *code : {"0", "3", "256", "-1", "0x80000001"}) {
     ASSERT_TRUE(SetEnvironmentVariableA("BACKEND_EXIT_STATUS", code));
@@ -118,6 +123,19 @@ TEST_F(Spawn, StartedProgramsGiveTheirWholeExitCode) {
     EXPECT_EQ(static_cast<unsigned>(status), static_cast<unsigned>(strtoll(code, nullptr, 0))) << code;
   }
   SetEnvironmentVariableA("BACKEND_EXIT_STATUS", nullptr);
+  SetStdHandle(STD_OUTPUT_HANDLE, saved);
+  CloseHandle(null);
+}
+
+// The system's search reaches the system directories even when PATH names none of them.
+TEST_F(Spawn, NameWithoutDirectoryIsFoundInTheSystemDirectories) {
+  char saved[32768];
+  DWORD n = GetEnvironmentVariableA("PATH", saved, sizeof saved);
+  ASSERT_TRUE(SetEnvironmentVariableA("PATH", dir_.c_str()));
+  int status = -7;
+  EXPECT_EQ(Run("\"cmd.exe\" /c exit 5", &status), SPAWN_STARTED);
+  EXPECT_EQ(status, 5);
+  SetEnvironmentVariableA("PATH", n > 0 && n < sizeof saved ? saved : nullptr);
 }
 
 TEST_F(Spawn, ProgramsThatCannotRunAreNotFound) {
