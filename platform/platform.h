@@ -25,7 +25,8 @@ constexpr char kPathListSeparator = ';';
 
 inline bool PlatformIsDirSeparator(char c) { return c == '\\' || c == '/'; }
 
-// The length of the drive part at the start of path: 2 for a letter and a colon, else 0.
+// The length of the drive part at the start of path: 2 when its second character is a colon (a
+// drive letter and its colon), else 0.
 inline size_t PlatformDriveLength(const char *path) { return path[0] != '\0' && path[1] == ':' ? 2 : 0; }
 
 // A path is not searched for along PATH when it begins with a backslash or has a drive letter.
@@ -33,7 +34,6 @@ inline bool PlatformIsAbsolutePath(const char *path) { return path[0] == '\\' ||
 
 // Text files end their lines in CR LF, and Ctrl-Z ends a text file.
 constexpr bool kCrLfTextFiles = true;
-
 #else
 // POSIX: the system's path limits, no drives, '/' separates directories, ':' the entries of PATH.
 constexpr size_t kMaxPath = PATH_MAX;
@@ -52,7 +52,6 @@ inline bool PlatformIsAbsolutePath(const char *path) { return path[0] == kDirSep
 
 // Text files are read as they are, byte for byte.
 constexpr bool kCrLfTextFiles = false;
-
 #endif
 
 // The byte length of the character at p (charset.cpp): on Windows 2 for a lead byte of the C

@@ -1,7 +1,7 @@
 // A stand-in for a librarian back-end on Windows, built under each back-end's name. Writes the path
 // of its own executable, its raw command line, the number of arguments that its C runtime split
-// from that line and each of them, each followed by a NUL, to standard output. Then ends with the exit
-// code in BACKEND_EXIT_STATUS (any 32-bit value, "-1" for all bits set; default 0).
+// from that line and each of them, each followed by a NUL, to standard output. Then ends with the
+// exit code in BACKEND_EXIT_STATUS (any 32-bit value, "-1" for all bits set; default 0).
 #include <windows.h>
 
 #include <stdlib.h>
