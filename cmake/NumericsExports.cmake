@@ -4,6 +4,8 @@
 #   <out>/<build>/numerics_impl.h       the implementations' declarations (data rows carry their export name)
 #   <out>/include/numerics_exports.h    the client declarations of both builds
 #   <out>/export_table.inc              X-macro list for the calculator and the tests
+#   <out>/export_symbols.inc            X-macro list of every export's symbol in each build, in the table's
+#                                       order, so that no reader needs a copy of the naming rule
 #   <out>/header_bound.inc              the names of the exports bound to NUMERICS_HEADER_1, for the tests
 #
 # c_library_names.tsv next to the list names the exports whose names the C library declares too, with
@@ -207,6 +209,7 @@ function(numerics_generate_exports tsv out)
     endif()
   endforeach()
   set(table "// Generated from mathlib/exports/exports.tsv; do not edit.\n")
+  set(symbols "// Generated from mathlib/exports/exports.tsv; do not edit.\n// NUMERICS_SYMBOLS(name, stk symbol, reg symbol), one per row of export_table.inc, in its order.\n")
   set(bound "// Generated from mathlib/exports/c_library_names.tsv; do not edit.\n")
   set(client_common "")
   foreach(build stk reg)
@@ -225,6 +228,9 @@ function(numerics_generate_exports tsv out)
       numerics_split_export_row("${line}")
       set(sym "${${build}_name}")
       numerics_split_signature("${sig}")
+      if(build STREQUAL "stk")
+        string(APPEND symbols "NUMERICS_SYMBOLS(\"${name}\", \"${stk_name}\", \"${reg_name}\")\n")
+      endif()
       if(NOT ret STREQUAL "")
         if(NOT fn IN_LIST declared)
           list(APPEND declared "${fn}")
@@ -288,6 +294,7 @@ ${client_stk}#endif
 ${client_common}#endif
 ")
   numerics_write_if_changed("${out}/export_table.inc" "${table}")
+  numerics_write_if_changed("${out}/export_symbols.inc" "${symbols}")
   numerics_write_if_changed("${out}/header_bound.inc" "${bound}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${tsv}" "${list_dir}/c_library_names.tsv")
 endfunction()
