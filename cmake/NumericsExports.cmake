@@ -4,6 +4,8 @@
 #   <out>/<build>/numerics_impl.h       the implementations' declarations (data rows carry their export name)
 #   <out>/include/numerics_exports.h    the client declarations of both builds
 #   <out>/export_table.inc              X-macro list for the calculator and the tests
+#   <out>/export_symbols.inc            X-macro list of every export's symbol in each build, in the table's
+#                                       order, so that no reader needs a copy of the naming rule
 #   <out>/header_bound.inc              the names of the exports bound to NUMERICS_HEADER_1, for the tests
 #
 # c_library_names.tsv next to the list names the exports whose names the C library declares too, with
@@ -22,6 +24,25 @@
 # Families: clevel (C-level: trailing '_' in the reg build, regparm(3) there on i386), special (exported data:
 # leading '_' in the reg build), intrinsic, x87kernel, ext80, same (same name and convention in both builds).
 # The signature is a C function type, "double(double)", or for data the object type, "double".
+
+# The families, each with the words the reference page (KIND) and the manual pages (MAN) use for it. In
+# the MAN words, @reg@ stands for the export's name in numerics_reg, @version@ for an intrinsic's version
+# name, and *text* is set in bold.
+set(NUMERICS_FAMILIES clevel special intrinsic x87kernel ext80 same)
+set(NUMERICS_FAMILY_KIND_clevel "C-level (reg: regparm(3) on i386)")
+set(NUMERICS_FAMILY_MAN_clevel
+  "C-level function: in numerics_reg *@reg@*, with its first integer and pointer arguments in registers on i386 (regparm(3))")
+set(NUMERICS_FAMILY_KIND_special "data")
+set(NUMERICS_FAMILY_MAN_special "exported data: in numerics_reg *@reg@*")
+set(NUMERICS_FAMILY_KIND_intrinsic "Fortran intrinsic")
+set(NUMERICS_FAMILY_MAN_intrinsic
+  "Fortran intrinsic, the same name in both builds: symbol *IF*, version *@version@*, declared as *IF_@version@*")
+set(NUMERICS_FAMILY_KIND_x87kernel "x87 kernel")
+set(NUMERICS_FAMILY_MAN_x87kernel "x87 kernel: the same name and convention in both builds")
+set(NUMERICS_FAMILY_KIND_ext80 "80-bit support")
+set(NUMERICS_FAMILY_MAN_ext80 "80-bit support routine: the same name and convention in both builds")
+set(NUMERICS_FAMILY_KIND_same "support")
+set(NUMERICS_FAMILY_MAN_same "support routine: the same name and convention in both builds")
 
 function(numerics_export_name base family build out)
   if(build STREQUAL "reg" AND family STREQUAL "clevel")
@@ -44,6 +65,26 @@ function(numerics_write_if_changed path content)
   file(WRITE "${path}" "${content}")
 endfunction()
 
+# The one splitter of a row of the list: sets name, fn (the implementing function), family, sig and what
+# (the description), with the export's name in each build as stk_name and reg_name; name is "" when the
+# row does not have the list's columns. A macro: it sets the caller's variables.
+macro(numerics_split_export_row row)
+  set(name "")
+  set(fn "")
+  set(family "")
+  set(sig "")
+  set(what "")
+  if("${row}" MATCHES "^([^\t]+)\t([^\t]+)\t([^\t]+)\t([^\t]+)(\t([^\t]*))?$")
+    set(name "${CMAKE_MATCH_1}")
+    set(fn "${CMAKE_MATCH_2}")
+    set(family "${CMAKE_MATCH_3}")
+    set(sig "${CMAKE_MATCH_4}")
+    set(what "${CMAKE_MATCH_6}")
+  endif()
+  numerics_export_name("${name}" "${family}" stk stk_name)
+  numerics_export_name("${name}" "${family}" reg reg_name)
+endmacro()
+
 # Reads and checks the list: sets <rows_var> to its rows, each the row's line, with the section comments
 # ("# --- <title>") kept as "#<title>" entries so that readers can group the rows.
 function(numerics_read_export_list tsv rows_var)
@@ -62,12 +103,11 @@ function(numerics_read_export_list tsv rows_var)
     if(line MATCHES "^#" OR line STREQUAL "" OR line MATCHES "^name\t")
       continue()
     endif()
-    if(NOT line MATCHES "^([^\t]+)\t([^\t]+)\t([^\t]+)\t([^\t]+)(\t[^\t]*)?$")
+    numerics_split_export_row("${line}")
+    if(name STREQUAL "")
       message(FATAL_ERROR "${tsv}: expected name, implementation, family, signature [, description]: ${line}")
     endif()
-    set(name "${CMAKE_MATCH_1}")
-    set(family "${CMAKE_MATCH_3}")
-    if(NOT family MATCHES "^(clevel|special|intrinsic|x87kernel|ext80|same)$")
+    if(NOT family IN_LIST NUMERICS_FAMILIES)
       message(FATAL_ERROR "${tsv}: unknown family '${family}' for ${name}")
     endif()
     if(name IN_LIST seen_names)
@@ -82,18 +122,6 @@ function(numerics_read_export_list tsv rows_var)
   set(${rows_var} "${rows}" PARENT_SCOPE)
 endfunction()
 
-# Splits a row of the list (as numerics_read_export_list returns it) into name, family, sig and what (the
-# description), with the export's name in each build as stk_name and reg_name. A macro: it sets the
-# caller's variables.
-macro(numerics_split_export_row row)
-  string(REGEX MATCH "^([^\t]+)\t([^\t]+)\t([^\t]+)\t([^\t]+)(\t([^\t]*))?$" _ "${row}")
-  set(name "${CMAKE_MATCH_1}")
-  set(family "${CMAKE_MATCH_3}")
-  set(sig "${CMAKE_MATCH_4}")
-  set(what "${CMAKE_MATCH_6}")
-  numerics_export_name("${name}" "${family}" stk stk_name)
-  numerics_export_name("${name}" "${family}" reg reg_name)
-endmacro()
 
 # Splits a function signature, "double(double, int)", into its return type and parameter list ("void"
 # for none) in the caller's ret and params; sets ret to "" for a data row's object type.
@@ -166,8 +194,13 @@ function(numerics_generate_exports tsv out)
   numerics_read_c_library_names("${list_dir}/c_library_names.tsv" clib)
   set(listed "")
   foreach(line IN LISTS rows)
-    if(line MATCHES "^([^#\t][^\t]*)\t[^\t]+\t[^\t]+\t[^\t(]+\\(")
-      list(APPEND listed "${CMAKE_MATCH_1}")
+    if(line MATCHES "^#")
+      continue()
+    endif()
+    numerics_split_export_row("${line}")
+    numerics_split_signature("${sig}")
+    if(NOT ret STREQUAL "")
+      list(APPEND listed "${name}")
     endif()
   endforeach()
   foreach(name IN LISTS clib_names)
@@ -176,6 +209,7 @@ function(numerics_generate_exports tsv out)
     endif()
   endforeach()
   set(table "// Generated from mathlib/exports/exports.tsv; do not edit.\n")
+  set(symbols "// Generated from mathlib/exports/exports.tsv; do not edit.\n// NUMERICS_SYMBOLS(name, stk symbol, reg symbol), one per row of export_table.inc, in its order.\n")
   set(bound "// Generated from mathlib/exports/c_library_names.tsv; do not edit.\n")
   set(client_common "")
   foreach(build stk reg)
@@ -191,13 +225,12 @@ function(numerics_generate_exports tsv out)
       if(line MATCHES "^#")
         continue()
       endif()
-      string(REPLACE "\t" ";" cols "${line}")
-      list(GET cols 0 name)
-      list(GET cols 1 fn)
-      list(GET cols 2 family)
-      list(GET cols 3 sig)
-      numerics_export_name("${name}" "${family}" "${build}" sym)
+      numerics_split_export_row("${line}")
+      set(sym "${${build}_name}")
       numerics_split_signature("${sig}")
+      if(build STREQUAL "stk")
+        string(APPEND symbols "NUMERICS_SYMBOLS(\"${name}\", \"${stk_name}\", \"${reg_name}\")\n")
+      endif()
       if(NOT ret STREQUAL "")
         if(NOT fn IN_LIST declared)
           list(APPEND declared "${fn}")
@@ -261,6 +294,7 @@ ${client_stk}#endif
 ${client_common}#endif
 ")
   numerics_write_if_changed("${out}/export_table.inc" "${table}")
+  numerics_write_if_changed("${out}/export_symbols.inc" "${symbols}")
   numerics_write_if_changed("${out}/header_bound.inc" "${bound}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${tsv}" "${list_dir}/c_library_names.tsv")
 endfunction()

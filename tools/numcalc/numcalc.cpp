@@ -643,14 +643,7 @@ void Help() {
 const ExportInfo *ResolveName(const std::string &name, bool *reg_name) {
   *reg_name = false;
   if (const ExportInfo *info = numerics_client::FindExport(name)) return info;
-  if (name.size() > 1 && name.back() == '_') {
-    const ExportInfo *info = numerics_client::FindExport(name.substr(0, name.size() - 1));
-    if (info && !std::strcmp(info->family, "clevel")) return *reg_name = true, info;
-  }
-  if (name.rfind("_", 0) == 0) {
-    const ExportInfo *info = numerics_client::FindExport(name.substr(1));
-    if (info && !std::strcmp(info->family, "special")) return *reg_name = true, info;
-  }
+  if (const ExportInfo *info = numerics_client::FindBySymbol(Build::Reg, name)) return *reg_name = true, info;
   if (name.rfind("IF_", 0) == 0) return numerics_client::FindExport("IF@" + name.substr(3));
   return nullptr;
 }
