@@ -130,7 +130,8 @@ endfunction()
 # library declares too (clib_names and clib_type_<name> from numerics_read_c_library_names, in the
 # caller's scope) gets the C library's exception specifier and is bound to <sym>@NUMERICS_HEADER_1;
 # where the C library's type differs it is declared as numerics_<name> (and under <sym> where that is
-# not the C library's name).
+# not the C library's name). Each declared name stands in parentheses, so that a function-like macro of
+# that name (<tgmath.h>'s sqrt) cannot expand it.
 function(numerics_client_declaration name sym family sig out)
   numerics_split_signature("${sig}")
   if(ret STREQUAL "")
@@ -142,7 +143,7 @@ function(numerics_client_declaration name sym family sig out)
     set(prefix "NUMERICS_CLEVEL ")
   endif()
   if(NOT name IN_LIST clib_names)
-    set(${out} "${prefix}${ret} ${sym}(${params});\n" PARENT_SCOPE)
+    set(${out} "${prefix}${ret} (${sym})(${params});\n" PARENT_SCOPE)
     return()
   endif()
   set(cnames "${sym}")
@@ -155,7 +156,7 @@ function(numerics_client_declaration name sym family sig out)
   set(text "")
   foreach(cname IN LISTS cnames)
     string(APPEND text
-      "${prefix}${ret} ${cname}(${params}) NUMERICS_NOTHROW; NUMERICS_BIND(${cname}, ${sym});\n")
+      "${prefix}${ret} (${cname})(${params}) NUMERICS_NOTHROW; NUMERICS_BIND(${cname}, ${sym});\n")
   endforeach()
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
