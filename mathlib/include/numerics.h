@@ -38,6 +38,12 @@
 #ifndef NUMERICS_H
 #define NUMERICS_H
 
+/* C99 or later, C++11 or later: the wide entry points take char16_t, which C++ has from C++11 on (MSVC
+   tells its standard in _MSVC_LANG). An older C++ gets this one message and nothing else of the header. */
+#if defined(__cplusplus) && (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 201103L
+#error "numerics.h needs C++11 or later (its wide text is char16_t)"
+#else
+
 #include "numerics_types.h"
 
 /* The build's name of a C-level export and of a special value, so that one source serves both builds:
@@ -52,10 +58,8 @@
 #endif
 
 /* The C library's exception specifier (its headers' __THROW in C++). */
-#if defined(__cplusplus) && __cplusplus >= 201103L
+#if defined(__cplusplus)
 #define NUMERICS_NOTHROW noexcept(true)
-#elif defined(__cplusplus)
-#define NUMERICS_NOTHROW throw()
 #else
 #define NUMERICS_NOTHROW
 #endif
@@ -77,4 +81,5 @@ extern "C" {
 }
 #endif
 
+#endif /* C++11 or later */
 #endif
