@@ -7,7 +7,9 @@
  * takes a ComplexDouble, where the C library's cabs takes a double _Complex, numerics_wcstod 16-bit text
  * (char16_t), where the C library's wcstod takes wchar_t text (numerics_reg declares cabs_ and wcstod_
  * as well). C++ gets no overloads under the C library's names: they would make &std::wcstod ambiguous
- * inside the C++ library's own headers.
+ * inside the C++ library's own headers. numerics_difftime takes the library's time type, NumericsTime;
+ * difftime is declared too where the client's time_t is that type, which a client on i386 with a 64-bit
+ * time_t (-D_TIME_BITS=64) does not have (numerics_types.h).
  *
  * NUMERICS_SUPPORT, defined before the header, adds the support entry points, the names with two
  * leading underscores (__math1err, __LDcvt, __Strtold, __FLDA, __d_infinity ...; __sqrt, whose name
