@@ -1,5 +1,6 @@
 /* The numerics libraries' client header (C and C++): every export with its contract in the reference,
- * the types in numerics_types.h. It goes with the C library's and the C++ library's headers in any order.
+ * the types in numerics_types.h, the version in numerics_version.h (both included). It goes with the C
+ * library's and the C++ library's headers in any order.
  *
  * Names. NUMERICS_C(sqrt) is the build's name of a C-level export: sqrt in numerics_stk, sqrt_ in
  * numerics_reg (compiled with -DNUMERICS_REG). Where the C library declares an export's name with
@@ -47,6 +48,7 @@
 #else
 
 #include "numerics_types.h"
+#include "numerics_version.h"
 
 /* The build's name of a C-level export and of a special value, so that one source serves both builds:
    NUMERICS_C(sqrt) is sqrt in numerics_stk and sqrt_ in numerics_reg; NUMERICS_VALUE(__d_infinity) is
