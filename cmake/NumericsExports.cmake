@@ -154,11 +154,28 @@ function(numerics_read_c_library_names tsv prefix)
   set(${prefix}_names "${names}" PARENT_SCOPE)
 endfunction()
 
+# The header's own name of export <name>, numerics_<name>, where the C library's declaration of <name>
+# may disagree with the library's: its type differs (cabs takes a ComplexDouble, the C library's a double
+# _Complex), or it takes a time_t, which a client may choose wider than the library's (i386 with
+# -D_TIME_BITS=64). Sets <out> to "" for every other export. Reads clib_names and clib_type_<name> (from
+# numerics_read_c_library_names) in the caller's scope.
+function(numerics_renamed_client_name name sig out)
+  set(renamed "")
+  if(name IN_LIST clib_names AND (NOT sig STREQUAL clib_type_${name} OR sig MATCHES "time_t"))
+    set(renamed "numerics_${name}")
+  endif()
+  set(${out} "${renamed}" PARENT_SCOPE)
+endfunction()
+
 # One client declaration of export <name> (symbol <sym>, signature <sig>) into <out>. A name the C
 # library declares too (clib_names and clib_type_<name> from numerics_read_c_library_names, in the
 # caller's scope) gets the C library's exception specifier and is bound to <sym>@NUMERICS_HEADER_1;
-# where the C library's type differs it is declared as numerics_<name> (and under <sym> where that is
-# not the C library's name).
+# where the C library's declaration may disagree it is declared as numerics_<name>
+# (numerics_renamed_client_name), and under <sym> as well where that cannot clash: <sym> is not the C
+# library's name, or only a time_t differs. Under the C library's name a time_t is the client's, and that
+# declaration is left out where the client's time_t is not the library's (NUMERICS_CLIENT_TIME64); every
+# other name takes the library's, NumericsTime. Each declared name stands in parentheses, so that a
+# function-like macro of that name (<tgmath.h>'s sqrt) cannot expand it.
 function(numerics_client_declaration name sym family sig out)
   numerics_split_signature("${sig}")
   if(ret STREQUAL "")
@@ -169,21 +186,30 @@ function(numerics_client_declaration name sym family sig out)
   if(family STREQUAL "clevel")
     set(prefix "NUMERICS_CLEVEL ")
   endif()
+  string(REPLACE "time_t" "NumericsTime" own_params "${params}")
   if(NOT name IN_LIST clib_names)
-    set(${out} "${prefix}${ret} ${sym}(${params});\n" PARENT_SCOPE)
+    set(${out} "${prefix}${ret} (${sym})(${own_params});\n" PARENT_SCOPE)
     return()
   endif()
   set(cnames "${sym}")
-  if(NOT sig STREQUAL clib_type_${name})
-    set(cnames "numerics_${name}")
-    if(NOT sym STREQUAL name)
+  numerics_renamed_client_name("${name}" "${sig}" renamed)
+  if(renamed)
+    set(cnames "${renamed}")
+    if(NOT sym STREQUAL name OR sig STREQUAL clib_type_${name})
       list(APPEND cnames "${sym}")
     endif()
   endif()
   set(text "")
   foreach(cname IN LISTS cnames)
-    string(APPEND text
-      "${prefix}${ret} ${cname}(${params}) NUMERICS_NOTHROW; NUMERICS_BIND(${cname}, ${sym});\n")
+    if(cname STREQUAL name)
+      set(decl "${prefix}${ret} (${cname})(${params}) NUMERICS_NOTHROW; NUMERICS_BIND(${cname}, ${sym});\n")
+      if(params MATCHES "time_t")
+        set(decl "#if !defined(NUMERICS_CLIENT_TIME64)\n${decl}#endif\n")
+      endif()
+    else()
+      set(decl "${prefix}${ret} (${cname})(${own_params}) NUMERICS_NOTHROW; NUMERICS_BIND(${cname}, ${sym});\n")
+    endif()
+    string(APPEND text "${decl}")
   endforeach()
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()

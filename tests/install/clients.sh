@@ -31,10 +31,16 @@ check_clients() {
     [ "$(realpath -m "$(pkg-config --variable=includedir "numerics_$b")")" = "$(realpath -m "$prefix/include")" ] &&
       [ "$(realpath -m "$(pkg-config --variable=libdir "numerics_$b")")" = "$(realpath -m "$prefix/$libdir")" ] ||
       { echo "FAIL: numerics_$b.pc: $(pkg-config --variable=includedir --variable=libdir "numerics_$b" 2>&1)"; fail=1; }
-    cc $flags -std=c11 -Wall -Werror "$source_dir/examples/example.c" $(pkg-config --cflags --libs "numerics_$b") -o "$work/c_$b"
-    expect "pkg-config, C, $b" "$work/c_$b"
-    c++ $flags -std=c++17 -Wall -Werror "$source_dir/examples/example.cpp" $(pkg-config --cflags --libs "numerics_$b") -o "$work/cpp_$b"
-    expect "pkg-config, C++, $b" "$work/cpp_$b"
+    # The oldest standards the header is for, pedantic, and a newer one.
+    local std
+    for std in c99 c11; do
+      cc $flags -std=$std -pedantic -Wall -Wextra -Werror "$source_dir/examples/example.c" $(pkg-config --cflags --libs "numerics_$b") -o "$work/c_$b"
+      expect "pkg-config, C ($std), $b" "$work/c_$b"
+    done
+    for std in c++11 c++17; do
+      c++ $flags -std=$std -pedantic -Wall -Wextra -Werror "$source_dir/examples/example.cpp" $(pkg-config --cflags --libs "numerics_$b") -o "$work/cpp_$b"
+      expect "pkg-config, C++ ($std), $b" "$work/cpp_$b"
+    done
     cmake -S "$source_dir/examples" -B "$work/cmake_$b" -DCMAKE_PREFIX_PATH="$prefix" -DNUMERICS_BUILD="$b" \
       -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
     cmake --build "$work/cmake_$b" >/dev/null
