@@ -1,6 +1,7 @@
 // numcalc: evaluates any export of the numerics libraries by name, in either build.
 //
 //   numcalc [-b stk|reg] [-s] [--handler=print|accept[:VALUE]] [--] EXPORT [ARGUMENT...]
+//   numcalc --compare [--format=text|tsv|json] EXPORT [ARGUMENT...] (compare.cpp)
 //   numcalc -h | --help | --version | --man-page
 //
 // usage.cpp holds the usage text (--help) and renders the manual page (--man-page) from it.
@@ -22,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "compare.h"
 #include "numerics_client.h"
 #include "numerics_version.h"
 #include "usage.h"
@@ -753,6 +755,7 @@ bool ParseOptions(int argc, char **argv, Options *o) {
 }
 
 int main(int argc, char **argv) {
+  if (argc > 1 && !std::strcmp(argv[1], "--compare")) return numcalc_compare::Run(argc - 2, argv + 2, LibraryDir());
   try {
     Options opt;
     if (!ParseOptions(argc, argv, &opt)) return 0;
