@@ -142,5 +142,7 @@ refused "--plot needs --range" sin 1 --plot x.svg
 refused "--wide is for the narrow text entries; sin has no wide form" sin 1 --wide
 refused "--handler takes print, accept or accept:VALUE, not 'maybe'" sin 1 --handler=maybe
 refused "option --range needs a value" sin --range
+refused "--range takes the place of a real argument; IF@CDEXP has none" IF@CDEXP --range 0:1
+refused "--range compares numeric results; ecvt gives digits" ecvt --range 0:1 3
 refused "not a number: 'abc'" sin abc
 exit $fail

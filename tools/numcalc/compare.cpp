@@ -1081,6 +1081,10 @@ class Comparison {
     if (o.args.size() != wanted && !(o.range_given && o.args.size() + 1 == wanted))
       Fail(std::string(info_->name) + " takes " + std::to_string(wanted) + " argument" + (wanted == 1 ? "" : "s") +
            (o.range_given ? " (one fewer with --range)" : "") + ": " + info_->signature);
+    if (o.range_given && !std::strpbrk(shape_->args, "dfx"))
+      Fail(std::string("--range takes the place of a real argument; ") + info_->name + " has none");
+    if (o.range_given && shape_->parts == 0)
+      Fail("--range compares numeric results; " + std::string(info_->name) + " gives digits");
     base_ = BaseName(info_->name);
     const ExportInfo *wide = nullptr;
     if (o.wide) {
@@ -1407,10 +1411,6 @@ class Comparison {
 // --range: every row over seeded draws from [LO, HI] (uniform, or logarithmic for a positive range over
 // more than three decades).
 int Comparison::RunRange() {
-  if (std::strchr(shape_->args, 'd') == nullptr && std::strchr(shape_->args, 'f') == nullptr &&
-      std::strchr(shape_->args, 'x') == nullptr)
-    Fail(std::string("--range takes the place of a real argument; ") + info_->name + " has none");
-  if (shape_->parts == 0) Fail("--range compares numeric results; " + std::string(info_->name) + " gives digits");
   accuracy::Range range{o_.lo, o_.hi, o_.lo > 0 && o_.hi / o_.lo > 1000, false, 1};
   std::mt19937_64 gen(o_.seed);
   const size_t n_rows = rows_.size() + (host_ ? 1 : 0);
