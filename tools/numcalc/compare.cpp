@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -1307,10 +1306,8 @@ class Comparison {
           uint32_t b;
           std::memcpy(&b, &f, 4);
           std::snprintf(t, sizeof t, "x:%08X", b);
-        } else if (*a == 'x') {
-          std::snprintf(t, sizeof t, "%s", Hex(Part{Format::Extended, static_cast<long double>(x)}).c_str() + 0);
-          std::string s = std::string("x:") + (t + 2);  // 0xSSSS:... as x:SSSS:...
-          std::snprintf(t, sizeof t, "%s", s.c_str());
+        } else if (*a == 'x') {  // Hex gives 0xSSSS:<significand>, the reader takes x:SSSS:<significand>
+          std::snprintf(t, sizeof t, "x:%s", Hex(Part{Format::Extended, static_cast<long double>(x)}).c_str() + 2);
         } else {
           std::snprintf(t, sizeof t, "x:%016llX", static_cast<unsigned long long>(DoubleBits(x)));
         }
