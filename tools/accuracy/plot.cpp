@@ -53,11 +53,11 @@ void WriteLinePlot(const std::string &file, const std::string &title, const Rang
       if (m) svg.Dot(frame.X(axis.At(m->x)), frame.Y(error.At(m->error)), one.colour);
   }
   if (series.size() > 1) {
-    double x = 300;
+    double x = 250;
     for (const Series &one : series) {
       svg.Box(x, 28, 10, 10, one.colour);
       svg.Text(x + 14, 37, one.name);
-      x += 14 + 7.0 * static_cast<double>(one.name.size()) + 16;
+      x += 14 + 6.5 * static_cast<double>(one.name.size()) + 16;
     }
   }
 }
