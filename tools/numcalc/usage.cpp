@@ -141,7 +141,7 @@ const Line kUsage[] = {
      "rows stands the correctly rounded value, from MPFR at 200 bits. Columns: hex (the bit pattern), "
      "decimal (the shortest decimal that reads back to it), text (an end offset, a scan status), ulps (the "
      "error in units in the last place against the exact value; wrong class for a NaN, an infinity or a "
-     "zero where the correctly rounded value is none, or the reverse), errno, raised (the runtime's raiser "
+     "zero where the correctly rounded value is not, or the reverse), errno, raised (the runtime's raiser "
      "flags), x87 flags (the x87 status flags the call raised: IE, DE, ZE, OE, UE, PE), handler (with "
      "--handler: the records offered), report (the library's message line) and same as (the first row "
      "with the same bits). The last line groups the rows that agree bit for bit. On a terminal the hex "
