@@ -1,6 +1,7 @@
 // numcalc: evaluates any export of the numerics libraries by name, in either build.
 //
 //   numcalc [-b stk|reg] [-s] [--handler=print|accept[:VALUE]] [--] EXPORT [ARGUMENT...]
+//   numcalc --compare [--format=text|tsv|json] EXPORT [ARGUMENT...] (compare.cpp)
 //   numcalc -l | --list | -h | --help | --version | --man-page
 //
 // usage.cpp holds the usage text (--help, its short form) and renders the manual page (--man-page) from it.
@@ -24,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "compare.h"
 #include "numerics_client.h"
 #include "numerics_version.h"
 #include "usage.h"
@@ -826,6 +828,7 @@ bool ParseCommandLine(int argc, char **argv, Options *o) {
 }
 
 int Numcalc(int argc, char **argv) {
+  if (argc > 1 && !std::strcmp(argv[1], "--compare")) return numcalc_compare::Run(argc - 2, argv + 2, LibraryDir());
   try {
     Options opt;
     if (!ParseCommandLine(argc, argv, &opt)) return 0;

@@ -34,6 +34,8 @@ const Line kUsage[] = {
 
     {Kind::Section, "SYNOPSIS"},
     {Kind::Code, "numcalc [-b stk|reg] [-s] [--handler=print|accept[:VALUE]] [--] EXPORT [ARGUMENT...]"},
+    {Kind::Code, "numcalc --compare [--format=text|tsv|json] [--handler=print|accept[:VALUE]] [--wide] EXPORT [ARGUMENT...]"},
+    {Kind::Code, "numcalc --compare EXPORT [ARGUMENT...] --range LO:HI [--samples N] [--seed S] [--plot FILE]"},
     {Kind::Code, "numcalc -l | --list | -h | --help | --version | --man-page"},
 
     {Kind::Section, "DESCRIPTION", In::Manual},
@@ -73,6 +75,16 @@ const Line kUsage[] = {
      In::Manual},
     {Kind::Term, "-l, --list"},
     {Kind::Body, "Print every export with its signature, one a line."},
+    {Kind::Term, "--compare"},
+    {Kind::Body,
+     "Compare one call across both builds, both paths, the host C library and the correctly rounded value "
+     "(numcalc --compare sin 1e22; its options and worked examples are in numcalc(1), COMPARISON). It must be "
+     "the first word after numcalc.",
+     In::Help},
+    {Kind::Body,
+     "Compare one call across both builds, both paths, the host C library and the correctly rounded value "
+     "(COMPARISON below). It must be the first word after numcalc.",
+     In::Manual},
     {Kind::Term, "-h, --help"},
     {Kind::Body, "Print this text.", In::Help},
     {Kind::Body, "Print the short usage: synopsis, options, an example.", In::Manual},
@@ -157,6 +169,79 @@ const Line kUsage[] = {
      "One line each: handler: (with --handler, for each record offered), result: or value: (the value and "
      "its bit pattern), argument N: (each output argument), errno: (0, EDOM, ERANGE or the number), raised: "
      "(none, or invalid, divzero, overflow)."},
+
+    {Kind::Section, "COMPARISON", In::Manual},
+    {Kind::Paragraph,
+     "numcalc --compare calls the export in numerics_stk and numerics_reg, each on its x87 path and on its "
+     "software path (rows stk x87, stk soft, reg x87, reg soft; rows stk and reg for an export with one "
+     "path), and the host C library's function of the same meaning where it has one (row host). Above the "
+     "rows stands the correctly rounded value, from MPFR at 200 bits. Columns: hex (the bit pattern), "
+     "decimal (the shortest decimal that reads back to it), text (an end offset, a scan status), ulps (the "
+     "error in units in the last place against the exact value; wrong class for a NaN, an infinity or a "
+     "zero where the correctly rounded value is not, or the reverse), errno, raised (the runtime's raiser "
+     "flags), x87 flags (the x87 status flags the call raised: IE, DE, ZE, OE, UE, PE), handler (with "
+     "--handler: the records offered), report (the library's message line) and same as (the first row "
+     "with the same bits). The last line groups the rows that agree bit for bit. On a terminal the hex "
+     "cells that differ from the first row are red; in a pipe, or with NO_COLOR set, there is no colour."},
+    {Kind::Paragraph,
+     "Real functions of one or two arguments and of an integer order, complex functions (both parts, as "
+     "re, im), the 80-bit arithmetic and conversions (against the value correctly rounded to 64 bits), the "
+     "text entries (strtod, __Strtold and their wide forms: the result against the correctly rounded "
+     "conversion) and the digit entries (ecvt, fcvt: the digits against MPFR's, rounded half away from "
+     "zero, in the column digits match). Built without MPFR, numcalc prints the rows and says that the "
+     "error column needs MPFR; the Win32 build has no host row and says so."},
+    {Kind::Paragraph,
+     "The options of the comparison may stand anywhere after --compare; an argument such as -5 is not one "
+     "of them, and -- ends them."},
+    {Kind::Term, "--format=text|tsv|json"},
+    {Kind::Body,
+     "The same facts for scripts: tsv has a header line, then the row exact and one line per row; json "
+     "one object with the export, its arguments, whether MPFR and the host are there, the exact value and "
+     "the rows."},
+    {Kind::Term, "--range LO:HI"},
+    {Kind::Body,
+     "Measure over seeded draws from LO to HI instead of one call (uniform, or logarithmic for a positive "
+     "range over more than three decades). The range takes the place of the first real argument; the "
+     "others are given. For each row: the largest error in ulps, the argument where it occurs, the mean, "
+     "the count of results of the wrong class, and for every other row the number of draws in which the "
+     "two differ bit for bit; then the error against the argument as a plot in text. On a terminal a "
+     "progress line stands on standard error while a run takes more than a second."},
+    {Kind::Term, "--samples N, --seed S"},
+    {Kind::Body, "The number of draws (default 1000) and the seed of the generator (default 1)."},
+    {Kind::Term, "--plot FILE"},
+    {Kind::Body, "With --range: write the plot as an SVG file instead, one colour per row."},
+    {Kind::Term, "--wide"},
+    {Kind::Body, "For a narrow text entry (strtod, atof, __Strtold, ecvt, fcvt): the wide form's rows beside it."},
+    {Kind::Term, "--handler=print|accept[:VALUE]"},
+    {Kind::Body, "As for a single call, in both builds; the handler column shows each record offered."},
+    {Kind::Paragraph,
+     "The sine of 1e22: the x87 path (the kernel reduces by the 64-bit pi/4) has no correct digit, the "
+     "software path reports a total loss and returns 0; the host is within a tenth of an ulp (x86_64):"},
+    {Kind::Code, "$ numcalc --compare sin 1e22"},
+    {Kind::Code, "sin(1e22)"},
+    {Kind::Code, "correctly rounded (MPFR, 200 bits): 0xBFEB453AB76BF397  -0.8522008497671888"},
+    {Kind::Code, ""},
+    {Kind::Code, "row       hex                 decimal              ulps         errno   raised  x87 flags  report                             same as"},
+    {Kind::Code, "stk x87   0x3FDD9B73BA325F82  0.46261304076460175  1.18e+16     0       none    PE         none"},
+    {Kind::Code, "stk soft  0x0000000000000000  0                    wrong class  ERANGE  none    none       Total loss of significance in sin"},
+    {Kind::Code, "reg x87   0x3FDD9B73BA325F82  0.46261304076460175  1.18e+16     0       none    PE         none                               stk x87"},
+    {Kind::Code, "reg soft  0x0000000000000000  0                    wrong class  ERANGE  none    none       Total loss of significance in sin  stk soft"},
+    {Kind::Code, "host      0xBFEB453AB76BF397  -0.8522008497671888  0.0611       0       -       -          -"},
+    {Kind::Code, ""},
+    {Kind::Code, "bit for bit: stk x87 = reg x87; stk soft = reg soft; host"},
+    {Kind::Paragraph,
+     "strtod of the largest denormal written to 17 digits: the text is read into 80 bits and rounded again "
+     "to double, so both builds give the smallest normal number, 0.57 ulps away; the host rounds once:"},
+    {Kind::Code, "$ numcalc --compare strtod 2.2250738585072011e-308"},
+    {Kind::Code, "strtod(2.2250738585072011e-308)"},
+    {Kind::Code, "correctly rounded (MPFR, 200 bits): 0x000FFFFFFFFFFFFF  2.225073858507201e-308"},
+    {Kind::Code, ""},
+    {Kind::Code, "row   hex                 decimal                  text    ulps   errno   raised  x87 flags  report  same as"},
+    {Kind::Code, "stk   0x0010000000000000  2.2250738585072014e-308  end 23  0.573  0       none    none       none"},
+    {Kind::Code, "reg   0x0010000000000000  2.2250738585072014e-308  end 23  0.573  0       none    none       none    stk"},
+    {Kind::Code, "host  0x000FFFFFFFFFFFFF  2.225073858507201e-308   end 23  0.427  ERANGE  -       -          -"},
+    {Kind::Code, ""},
+    {Kind::Code, "bit for bit: stk = reg; host"},
 
     {Kind::Section, "EXIT STATUS", In::Manual},
     {Kind::Paragraph,
