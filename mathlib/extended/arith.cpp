@@ -218,19 +218,22 @@ __attribute__((noinline)) Extended DivideGeneral(Extended a, Extended b) {
 
 
 
-// For the exported entries: the general path with the store, reached by a tail call, so that the usual
-// path inlined into an entry needs no saved registers.
-__attribute__((noinline)) void StoreAddGeneral(Extended a, Extended b, bool subtract, ExtendedReal *r) {
-  Store(r, AddGeneral(a, b, subtract));
-}
-__attribute__((noinline)) void StoreMultiplyGeneral(Extended a, Extended b, ExtendedReal *r) {
-  Store(r, MultiplyGeneral(a, b));
-}
-__attribute__((noinline)) void StoreDivideGeneral(Extended a, Extended b, ExtendedReal *r) {
-  Store(r, DivideGeneral(a, b));
-}
-
 }  // namespace
+
+// For the exported entries: the general path with the store, reached by a tail call or a jump, so that
+// the usual path of an entry needs no saved registers for it.
+__attribute__((noinline)) void StoreAddGeneral(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
+  Store(r, AddGeneral(Load(a), Load(b), false));
+}
+__attribute__((noinline)) void StoreSubtractGeneral(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
+  Store(r, AddGeneral(Load(a), Load(b), true));
+}
+__attribute__((noinline)) void StoreMultiplyGeneral(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
+  Store(r, MultiplyGeneral(Load(a), Load(b)));
+}
+__attribute__((noinline)) void StoreDivideGeneral(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
+  Store(r, DivideGeneral(Load(a), Load(b)));
+}
 
 Extended Add(Extended a, Extended b) {
   Extended r;
@@ -286,33 +289,13 @@ inline ExtendedReal Real(Extended v) {
 // may share storage with an operand.
 extern "C" {
 
-NUMERICS_FLAT void nm___FLDA(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
-  Extended v;
-  if (__builtin_expect(!ext80::AddUsual(ext80::Operand(a), ext80::Operand(b), false, &v), 0))
-    return ext80::StoreAddGeneral(Load(a), Load(b), false, r);
-  Store(r, v);
-}
+NUMERICS_FLAT void nm___FLDA(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) { ext80::AddEntry(a, b, r); }
 
-NUMERICS_FLAT void nm___FLDS(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
-  Extended v;
-  if (__builtin_expect(!ext80::AddUsual(ext80::Operand(a), ext80::Operand(b), true, &v), 0))
-    return ext80::StoreAddGeneral(Load(a), Load(b), true, r);
-  Store(r, v);
-}
+NUMERICS_FLAT void nm___FLDS(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) { ext80::SubtractEntry(a, b, r); }
 
-NUMERICS_FLAT void nm___FLDM(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
-  Extended v;
-  if (__builtin_expect(!ext80::MultiplyUsual(ext80::Operand(a), ext80::Operand(b), &v), 0))
-    return ext80::StoreMultiplyGeneral(Load(a), Load(b), r);
-  Store(r, v);
-}
+NUMERICS_FLAT void nm___FLDM(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) { ext80::MultiplyEntry(a, b, r); }
 
-NUMERICS_FLAT void nm___FLDD(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
-  Extended v;
-  if (__builtin_expect(!ext80::DivideUsual(ext80::Operand(a), ext80::Operand(b), &v), 0))
-    return ext80::StoreDivideGeneral(Load(a), Load(b), r);
-  Store(r, v);
-}
+NUMERICS_FLAT void nm___FLDD(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) { ext80::DivideEntry(a, b, r); }
 
 NUMERICS_FLAT void nm___FLDAC(const ExtendedReal *a, ExtendedReal b, ExtendedReal *r) {
   Store(r, ext80::Add(Load(a), Load(&b)));

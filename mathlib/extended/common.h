@@ -19,6 +19,10 @@ inline Extended Make(uint64_t sig, unsigned sign, unsigned exponent) {
 inline Extended Infinity(unsigned sign) { return Make(kIntegerBit, sign, kMaxExponent); }
 inline Extended Zero(unsigned sign) { return Make(0, sign, 0); }
 
+// A usual path's result, into a value or into an entry's ten bytes.
+inline void Put(Extended *r, Extended v) { *r = v; }
+inline void Put(ExtendedReal *r, Extended v) { Store(r, v); }
+
 // hi rounded to nearest, ties to even, on lo (bit 63 the rounding bit, bits 62-0 sticky). A carry out
 // gives 2^63 and raises *exponent by one.
 inline uint64_t RoundNearestEven(uint64_t hi, uint64_t lo, int *exponent) {
@@ -52,4 +56,16 @@ inline bool BothNormal(unsigned ea, unsigned eb, uint32_t high_a, uint32_t high_
 }
 
 }  // namespace
+
+// The general paths of the exported operations with their stores (arith.cpp), where an entry's usual
+// path hands a pair of operands over; their symbols are named here, so that a usual path written in
+// assembly can jump to them.
+void StoreAddGeneral(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) __asm__("numerics_ext80_add_general");
+void StoreSubtractGeneral(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r)
+    __asm__("numerics_ext80_subtract_general");
+void StoreMultiplyGeneral(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r)
+    __asm__("numerics_ext80_multiply_general");
+void StoreDivideGeneral(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r)
+    __asm__("numerics_ext80_divide_general");
+
 }  // namespace numerics::ext80

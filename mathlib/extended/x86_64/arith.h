@@ -19,7 +19,8 @@ using wide::U128;
 // change. Which operand is L is chosen by
 // masks; the sum and the difference are two short branches (measured faster, even with random signs,
 // than computing both). Anything else returns false, for the general path.
-__attribute__((always_inline)) inline bool AddUsual(Extended a, Extended b, bool subtract, Extended *r) {
+template <class Result>
+__attribute__((always_inline)) inline bool AddUsual(Extended a, Extended b, bool subtract, Result *r) {
   const unsigned ea = ExponentOf(a), eb = ExponentOf(b);
   const unsigned b_se = b.se ^ (subtract ? kSignBit : 0);
   const unsigned same = (~(a.se ^ b_se) >> 15) & 1;
@@ -58,13 +59,14 @@ __attribute__((always_inline)) inline bool AddUsual(Extended a, Extended b, bool
     e -= static_cast<int>(left);
   }
   const uint64_t sig = RoundNearestEven(top, below, &e);
-  *r = e >= kMaxExponent ? Infinity(sign) : Make(sig, sign, static_cast<unsigned>(e));
+  Put(r, e >= kMaxExponent ? Infinity(sign) : Make(sig, sign, static_cast<unsigned>(e)));
   return true;
 }
 
 // Multiplication and division of two normal operands on a short path: the same steps without the
 // operand normalisation. A result outside the normal range returns false, for the general path.
-__attribute__((always_inline)) inline bool MultiplyUsual(Extended a, Extended b, Extended *r) {
+template <class Result>
+__attribute__((always_inline)) inline bool MultiplyUsual(Extended a, Extended b, Result *r) {
   const unsigned ea = ExponentOf(a), eb = ExponentOf(b);
   if (__builtin_expect(!BothNormal(ea, eb, static_cast<uint32_t>(a.sig >> 32), static_cast<uint32_t>(b.sig >> 32)), 0))
     return false;
@@ -73,11 +75,12 @@ __attribute__((always_inline)) inline bool MultiplyUsual(Extended a, Extended b,
   int e = static_cast<int>(ea + eb) - (kBias - 1) - static_cast<int>(low);
   const uint64_t sig = RoundNearestEven(p.Hi() << low | (p.Lo() >> 63 & low), p.Lo() << low, &e);
   if (__builtin_expect(static_cast<unsigned>(e - 1) >= 0x7FFEu, 0)) return false;
-  *r = Make(sig, (a.se ^ b.se) >> 15, static_cast<unsigned>(e));
+  Put(r, Make(sig, (a.se ^ b.se) >> 15, static_cast<unsigned>(e)));
   return true;
 }
 
-__attribute__((always_inline)) inline bool DivideUsual(Extended a, Extended b, Extended *r) {
+template <class Result>
+__attribute__((always_inline)) inline bool DivideUsual(Extended a, Extended b, Result *r) {
   const unsigned ea = ExponentOf(a), eb = ExponentOf(b);
   if (__builtin_expect(!BothNormal(ea, eb, static_cast<uint32_t>(a.sig >> 32), static_cast<uint32_t>(b.sig >> 32)), 0))
     return false;
@@ -85,13 +88,27 @@ __attribute__((always_inline)) inline bool DivideUsual(Extended a, Extended b, E
   const uint64_t q = wide::Divide(wide_quotient ? a.sig >> 1 : a.sig, wide_quotient ? a.sig << 63 : 0, b.sig);
   const int e = static_cast<int>(ea) - static_cast<int>(eb) + kBias - 1 + static_cast<int>(wide_quotient);
   if (__builtin_expect(static_cast<unsigned>(e - 1) >= 0x7FFEu, 0)) return false;
-  *r = Make(q, (a.se ^ b.se) >> 15, static_cast<unsigned>(e));
+  Put(r, Make(q, (a.se ^ b.se) >> 15, static_cast<unsigned>(e)));
   return true;
 }
 
 // The operands of the usual paths: their values.
 inline Extended Operand(const ExtendedReal *p) { return Load(p); }
 inline Extended Operand(Extended x) { return x; }
+
+// The exported entries: the usual path inlined, the general one by a tail call.
+inline void AddEntry(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
+  if (__builtin_expect(!AddUsual(Operand(a), Operand(b), false, r), 0)) return StoreAddGeneral(a, b, r);
+}
+inline void SubtractEntry(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
+  if (__builtin_expect(!AddUsual(Operand(a), Operand(b), true, r), 0)) return StoreSubtractGeneral(a, b, r);
+}
+inline void MultiplyEntry(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
+  if (__builtin_expect(!MultiplyUsual(Operand(a), Operand(b), r), 0)) return StoreMultiplyGeneral(a, b, r);
+}
+inline void DivideEntry(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
+  if (__builtin_expect(!DivideUsual(Operand(a), Operand(b), r), 0)) return StoreDivideGeneral(a, b, r);
+}
 
 }  // namespace
 }  // namespace numerics::ext80
