@@ -195,6 +195,10 @@ TEST_P(Ext80Arith, Multiply) {
           {0x0000, 0x0000000000000001, 0x7FFE, kOne, 0x3FC1, kOne, 0},  // 2^-16445 x 2^16383
           {0x0000, 0x0000000000000003, 0x0000, 0x4000000000000000, 0x0000, 0, 0},
           {0x0000, kOne, 0x4000, kOne, 0x0002, kOne, 0},             // pseudo-denormal: the scale of 1
+          // Rounding that carries out after the shift of a product below 2^127, and a discarded half that
+          // is one half but for its lowest word.
+          {0x3FFF, 0xFFFFFFDE74AD64B5, 0x3FFF, 0x80000010C5A94FD8, 0x4000, kOne, 0},
+          {0x5FA6, 0x97FFFFFFFFFFFFFF, 0x97FF, 0xFFFFFFFF4D446C50, 0xB7A7, 0x97FFFFFF95E0A04F, 0},
       });
 }
 

@@ -1,46 +1,13 @@
 // The usual paths of the 80-bit arithmetic on i386, for arith.cpp (which holds the general paths and
-// the entries): the same conditions and results as on x86_64, in 32-bit words.
+// the exported entries): the same conditions and results as on x86_64, in 32-bit words. Each is a whole
+// entry written in assembly (functions without a compiler-made frame, taking the cdecl arguments of
+// the pointer entries), which jumps to the general path for anything it does not take; the
+// value-level operations call the same entries with the addresses of their operands.
 #pragma once
 
-#include <x86intrin.h>
-
 #include "../common.h"
-#include "../wide.h"
 
 namespace numerics::ext80 {
-namespace {
-
-// The usual paths in 32-bit words (i386 has no 64-bit registers): the operands are read as words from
-// their storage, so that choosing which one is L selects an address rather than every word, and the
-// 64-bit values never compete for the few registers.
-struct Words {
-  uint32_t lo, hi;
-  unsigned se;
-};
-inline Words ReadWords(const void *p) {
-  Words w;
-  __builtin_memcpy(&w.lo, p, 4);
-  __builtin_memcpy(&w.hi, static_cast<const unsigned char *>(p) + 4, 4);
-  uint16_t se;
-  __builtin_memcpy(&se, static_cast<const unsigned char *>(p) + 8, 2);
-  w.se = se;
-  return w;
-}
-
-// The significand from its two words rounded to nearest, ties to even, on the 32-bit extension word
-// `ext` (top bit the rounding bit, all others sticky); a carry out of rounding gives 2^63 and raises *e.
-inline uint64_t RoundWords(uint32_t hi, uint32_t lo, uint32_t ext, int *e) {
-  unsigned char c = _addcarry_u32(0, lo, ext >> 31, &lo);
-  c = _addcarry_u32(c, hi, 0, &hi);
-  lo &= ~static_cast<uint32_t>(ext == 0x80000000u);  // a tie: back to even
-  if (__builtin_expect(c, 0)) {
-    hi = 0x80000000u;
-    ++*e;
-  }
-  return static_cast<uint64_t>(hi) << 32 | lo;
-}
-
-}  // namespace
 
 // The common case of addition and subtraction, with the conditions of the x86_64 form: both operands
 // normal, d <= 63, and equal signs or d of at least 2, so that the result needs at most one place of
@@ -232,57 +199,114 @@ inline bool AddUsual(const void *pa, const void *pb, bool subtract, void *r) {
   return true;
 }
 
-// Multiplication and division of two normal operands on a short path, in 32-bit words: the same steps
-// without the operand normalisation. A result outside the normal range returns false, for the general
-// path.
-//
-// The product from four 32 x 32 -> 64-bit multiplications, its top 64 bits rounded on the rest.
-template <class Result>
-__attribute__((always_inline)) inline bool MultiplyUsual(const void *pa, const void *pb, Result *r) {
-  const Words a = ReadWords(pa), b = ReadWords(pb);
-  const unsigned ea = a.se & kExponentMask, eb = b.se & kExponentMask;
-  if (__builtin_expect(!BothNormal(ea, eb, a.hi, b.hi), 0)) return false;
-  // The columns of the 128-bit product w3:w2:w1:w0, the four products read from the operands' storage
-  // (the compiler's form of this keeps more values than there are registers). Every instruction has one
-  // of EAX, EDX as an operand, so the columns may also live in memory: a build that gives up registers
-  // (a frame pointer, the PIC register, sanitizers) still has enough.
-  typedef uint32_t __attribute__((may_alias)) Word;
-  const Word *wa = static_cast<const Word *>(pa), *wb = static_cast<const Word *>(pb);
-  uint32_t w0, w1, w2, w3;
+}  // namespace
+
+// Multiplication of two normal operands: the 128-bit product from four 32 x 32 -> 64-bit products, its
+// top 64 bits rounded on the rest (the word below them with the lowest one as its sticky bit), as on
+// x86_64 without the operand normalisation. Written out like the addition's entry: ESI, EDI, EBX and
+// three words of scratch (the lowest and highest columns of the product, the exponent). A result
+// outside the normal range goes to the general path, like any operand that is not normal.
+__attribute__((naked, noinline)) void MultiplyEntry(const ExtendedReal *, const ExtendedReal *, ExtendedReal *) {
   __asm__(
-      "movl %[alo], %%eax\n\t"
-      "mull %[blo]\n\t"
-      "movl %%eax, %[w0]\n\t"
-      "movl %%edx, %[w1]\n\t"
-      "movl %[alo], %%eax\n\t"
-      "mull %[bhi]\n\t"
-      "addl %%eax, %[w1]\n\t"
-      "adcl $0, %%edx\n\t"
-      "movl %%edx, %[w2]\n\t"
-      "movl %[ahi], %%eax\n\t"
-      "mull %[blo]\n\t"
-      "addl %%eax, %[w1]\n\t"
-      "adcl %%edx, %[w2]\n\t"
-      "movl $0, %[w3]\n\t"
-      "adcl $0, %[w3]\n\t"
-      "movl %[ahi], %%eax\n\t"
-      "mull %[bhi]\n\t"
-      "addl %%eax, %[w2]\n\t"
-      "adcl %%edx, %[w3]"
-      : [w0] "=&rm"(w0), [w1] "=&rm"(w1), [w2] "=&rm"(w2), [w3] "=&rm"(w3)
-      : [alo] "m"(wa[0]), [ahi] "m"(wa[1]), [blo] "m"(wb[0]), [bhi] "m"(wb[1])
-      : "eax", "edx", "cc");
-  int e = static_cast<int>(ea + eb) - (kBias - 1);
-  if (!(w3 >> 31)) {  // bit 127 clear: one place left
-    w3 = w3 << 1 | w2 >> 31;
-    w2 = w2 << 1 | w1 >> 31;
-    w1 <<= 1;
-    --e;
-  }
-  // The word below the kept 64 bits with the lowest one as its sticky bit.
-  const uint64_t sig = RoundWords(w3, w2, w1 | static_cast<uint32_t>(w0 != 0), &e);
-  if (__builtin_expect(static_cast<unsigned>(e - 1) >= 0x7FFEu, 0)) return false;
-  Put(r, Make(sig, (a.se ^ b.se) >> 15 & 1, static_cast<unsigned>(e)));
+      "pushl %esi\n\t"
+      "pushl %edi\n\t"
+      "pushl %ebx\n\t"
+      "subl $12, %esp\n\t"
+      // Both integer bits set, both exponent fields from 1 to 32766; the exponent of a product that
+      // has bit 127 set.
+      "movl 28(%esp), %esi\n\t"
+      "movl 32(%esp), %edi\n\t"
+      "movl 4(%esi), %eax\n\t"
+      "andl 4(%edi), %eax\n\t"
+      "jns 90f\n\t"
+      "movzwl 8(%esi), %eax\n\t"
+      "movzwl 8(%edi), %edx\n\t"
+      "andl $0x7fff, %eax\n\t"
+      "andl $0x7fff, %edx\n\t"
+      "leal -1(%eax), %ecx\n\t"
+      "cmpl $0x7ffd, %ecx\n\t"
+      "ja 90f\n\t"
+      "leal -1(%edx), %ecx\n\t"
+      "cmpl $0x7ffd, %ecx\n\t"
+      "ja 90f\n\t"
+      "leal -16382(%eax,%edx), %eax\n\t"
+      "movl %eax, 8(%esp)\n\t"
+      // The columns w3 (EDI), w2 (EBX), w1 (ECX) and w0 (scratch) of the product.
+      "movl (%esi), %eax\n\t"
+      "mull (%edi)\n\t"
+      "movl %eax, (%esp)\n\t"
+      "movl %edx, %ecx\n\t"
+      "movl 4(%esi), %eax\n\t"
+      "mull 4(%edi)\n\t"
+      "movl %eax, %ebx\n\t"
+      "movl %edx, 4(%esp)\n\t"
+      "movl (%esi), %eax\n\t"
+      "mull 4(%edi)\n\t"
+      "addl %eax, %ecx\n\t"
+      "adcl %edx, %ebx\n\t"
+      "adcl $0, 4(%esp)\n\t"
+      "movl 4(%esi), %eax\n\t"
+      "mull (%edi)\n\t"
+      "addl %eax, %ecx\n\t"
+      "adcl %edx, %ebx\n\t"
+      "movl 4(%esp), %edi\n\t"
+      "adcl $0, %edi\n\t"
+      // w0 as the sticky bit of w1; bit 127 clear: one place left; the exponent in EDX.
+      "xorl %eax, %eax\n\t"
+      "cmpl %eax, (%esp)\n\t"
+      "setne %al\n\t"
+      "orl %eax, %ecx\n\t"
+      "movl 8(%esp), %edx\n\t"
+      "testl %edi, %edi\n\t"
+      "js 1f\n\t"
+      "addl %ecx, %ecx\n\t"
+      "adcl %ebx, %ebx\n\t"
+      "adcl %edi, %edi\n\t"
+      "decl %edx\n"
+      "1:\n\t"
+      // Rounding, as in the addition; then the exponent must be from 1 to 32766.
+      "btl $0, %ebx\n\t"
+      "adcl $0x7fffffff, %ecx\n\t"
+      "adcl $0, %ebx\n\t"
+      "adcl $0, %edi\n\t"
+      "jc 5f\n"
+      "2:\n\t"
+      "leal -1(%edx), %ecx\n\t"
+      "cmpl $0x7ffd, %ecx\n\t"
+      "ja 90f\n\t"
+      "movl 28(%esp), %esi\n\t"
+      "movzwl 8(%esi), %eax\n\t"
+      "movl 32(%esp), %esi\n\t"
+      "xorw 8(%esi), %ax\n\t"
+      "andl $0x8000, %eax\n\t"
+      "orl %edx, %eax\n\t"
+      "movl 36(%esp), %esi\n\t"
+      "movl %ebx, (%esi)\n\t"
+      "movl %edi, 4(%esi)\n\t"
+      "movw %ax, 8(%esi)\n\t"
+      "addl $12, %esp\n\t"
+      "popl %ebx\n\t"
+      "popl %edi\n\t"
+      "popl %esi\n\t"
+      "ret\n"
+      // Rounding carried out of the significand: 2^63, the exponent one up.
+      "5:\n\t"
+      "movl $0x80000000, %edi\n\t"
+      "incl %edx\n\t"
+      "jmp 2b\n"
+      "90:\n\t"
+      "addl $12, %esp\n\t"
+      "popl %ebx\n\t"
+      "popl %edi\n\t"
+      "popl %esi\n\t"
+      "jmp numerics_ext80_multiply_general");
+}
+
+namespace {
+
+// The usual path of multiplication for the value-level operation: the whole entry, as for the addition.
+inline bool MultiplyUsual(const void *pa, const void *pb, void *r) {
+  MultiplyEntry(static_cast<const ExtendedReal *>(pa), static_cast<const ExtendedReal *>(pb), static_cast<ExtendedReal *>(r));
   return true;
 }
 
@@ -431,10 +455,6 @@ inline bool DivideUsual(const void *pa, const void *pb, void *r) {
 // The operands of the usual paths: their storage.
 inline const void *Operand(const ExtendedReal *p) { return p; }
 inline const void *Operand(const Extended &x) { return &x; }
-
-inline void MultiplyEntry(const ExtendedReal *a, const ExtendedReal *b, ExtendedReal *r) {
-  if (__builtin_expect(!MultiplyUsual(Operand(a), Operand(b), r), 0)) return StoreMultiplyGeneral(a, b, r);
-}
 
 }  // namespace
 }  // namespace numerics::ext80
