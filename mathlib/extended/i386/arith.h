@@ -9,6 +9,24 @@
 
 namespace numerics::ext80 {
 
+// The test of BothNormal on the operands at ESI (a) and EDI (b): both integer bits set, both exponent
+// fields from 1 to 32766, or a jump to the entry's general path (label 90). The exponent fields are
+// left in EAX (a) and EDX (b); ECX is overwritten.
+#define NUMERICS_EXT80_BOTH_NORMAL \
+  "movl 4(%esi), %eax\n\t"         \
+  "andl 4(%edi), %eax\n\t"         \
+  "jns 90f\n\t"                    \
+  "movzwl 8(%esi), %eax\n\t"       \
+  "movzwl 8(%edi), %edx\n\t"       \
+  "andl $0x7fff, %eax\n\t"         \
+  "andl $0x7fff, %edx\n\t"         \
+  "leal -1(%eax), %ecx\n\t"        \
+  "cmpl $0x7ffd, %ecx\n\t"         \
+  "ja 90f\n\t"                     \
+  "leal -1(%edx), %ecx\n\t"        \
+  "cmpl $0x7ffd, %ecx\n\t"         \
+  "ja 90f\n\t"
+
 // The common case of addition and subtraction, with the conditions of the x86_64 form: both operands
 // normal, d <= 63, and equal signs or d of at least 2, so that the result needs at most one place of
 // normalisation and is never a denormal. Written by hand: the compiler's form keeps more values than
@@ -35,19 +53,7 @@ namespace numerics::ext80 {
       /* Both integer bits set, both exponent fields from 1 to 32766. */                                      \
       "movl 20(%esp), %esi\n\t"                                                                               \
       "movl 24(%esp), %edi\n\t"                                                                               \
-      "movl 4(%esi), %eax\n\t"                                                                                \
-      "andl 4(%edi), %eax\n\t"                                                                                \
-      "jns 90f\n\t"                                                                                           \
-      "movzwl 8(%esi), %eax\n\t"                                                                              \
-      "movzwl 8(%edi), %edx\n\t"                                                                              \
-      "andl $0x7fff, %eax\n\t"                                                                                \
-      "andl $0x7fff, %edx\n\t"                                                                                \
-      "leal -1(%eax), %ecx\n\t"                                                                               \
-      "cmpl $0x7ffd, %ecx\n\t"                                                                                \
-      "ja 90f\n\t"                                                                                            \
-      "leal -1(%edx), %ecx\n\t"                                                                               \
-      "cmpl $0x7ffd, %ecx\n\t"                                                                                \
-      "ja 90f\n\t"                                                                                            \
+      NUMERICS_EXT80_BOTH_NORMAL                                                                              \
       /* L (ESI) and S (EDI) by conditional moves, b being L when its exponent is larger; d (EAX). */         \
       "subl %edx, %eax\n\t"                                                                                   \
       "movl %esi, %edx\n\t"                                                                                   \
@@ -216,19 +222,7 @@ __attribute__((naked, noinline)) void MultiplyEntry(const ExtendedReal *, const 
       // has bit 127 set.
       "movl 28(%esp), %esi\n\t"
       "movl 32(%esp), %edi\n\t"
-      "movl 4(%esi), %eax\n\t"
-      "andl 4(%edi), %eax\n\t"
-      "jns 90f\n\t"
-      "movzwl 8(%esi), %eax\n\t"
-      "movzwl 8(%edi), %edx\n\t"
-      "andl $0x7fff, %eax\n\t"
-      "andl $0x7fff, %edx\n\t"
-      "leal -1(%eax), %ecx\n\t"
-      "cmpl $0x7ffd, %ecx\n\t"
-      "ja 90f\n\t"
-      "leal -1(%edx), %ecx\n\t"
-      "cmpl $0x7ffd, %ecx\n\t"
-      "ja 90f\n\t"
+      NUMERICS_EXT80_BOTH_NORMAL
       "leal -16382(%eax,%edx), %eax\n\t"
       "movl %eax, 8(%esp)\n\t"
       // The columns w3 (EDI), w2 (EBX), w1 (ECX) and w0 (scratch) of the product.
@@ -334,19 +328,7 @@ __attribute__((naked, noinline)) void DivideEntry(const ExtendedReal *, const Ex
       // Both integer bits set, both exponent fields from 1 to 32766.
       "movl 28(%esp), %esi\n\t"
       "movl 32(%esp), %edi\n\t"
-      "movl 4(%esi), %eax\n\t"
-      "andl 4(%edi), %eax\n\t"
-      "jns 90f\n\t"
-      "movzwl 8(%esi), %eax\n\t"
-      "movzwl 8(%edi), %edx\n\t"
-      "andl $0x7fff, %eax\n\t"
-      "andl $0x7fff, %edx\n\t"
-      "leal -1(%eax), %ecx\n\t"
-      "cmpl $0x7ffd, %ecx\n\t"
-      "ja 90f\n\t"
-      "leal -1(%edx), %ecx\n\t"
-      "cmpl $0x7ffd, %ecx\n\t"
-      "ja 90f\n\t"
+      NUMERICS_EXT80_BOTH_NORMAL
       "subl %edx, %eax\n\t"
       // The divisor's words; whether m(a) >= m(b) (ECX = 1) or not (0); the exponent, in range.
       "movl (%edi), %ecx\n\t"
@@ -458,3 +440,5 @@ inline const void *Operand(const Extended &x) { return &x; }
 
 }  // namespace
 }  // namespace numerics::ext80
+
+#undef NUMERICS_EXT80_BOTH_NORMAL
