@@ -4,8 +4,10 @@
 // then the general path, rounding and packing; the *General functions follow these steps for every pair
 // of operands. In front of each a short usual path takes two normal operands whose result needs no
 // special handling (most operations of a program) through the same steps, specialised; anything else
-// falls through to the general path. The exported entries inline the usual path and reach the general
-// one by a tail call.
+// falls through to the general path. The usual paths and the exported entries built on them are one
+// file per target (x86_64/arith.h, i386/arith.h): on x86_64 an entry inlines its usual path and reaches
+// the general one by a tail call; on i386 each entry is its usual path written in assembly, which jumps
+// to the general one.
 //
 // Addition aligns the operand with the smaller exponent (S) to the larger (L) by the exponent difference
 // d; the bits shifted out form a 32-bit extension word (the first 32 in order, the OR of all the others in
@@ -29,7 +31,7 @@
 #include "common.h"
 #include "wide.h"
 
-// The usual paths, one file per target.
+// The usual paths and the entries' use of them, one file per target.
 #if defined(__i386__)
 #include "i386/arith.h"
 #else

@@ -1,8 +1,9 @@
-// The usual paths of the 80-bit arithmetic on i386, for arith.cpp (which holds the general paths and
-// the exported entries): the same conditions and results as on x86_64, in 32-bit words. Each is a whole
-// entry written in assembly (functions without a compiler-made frame, taking the cdecl arguments of
-// the pointer entries), which jumps to the general path for anything it does not take; the
-// value-level operations call the same entries with the addresses of their operands.
+// The usual paths of the 80-bit arithmetic on i386 and the entries built on them, for arith.cpp (which
+// holds the general paths and defines the exports on these entries): the same conditions and results
+// as on x86_64, in 32-bit words. Each is a whole entry written in assembly (a function without a
+// compiler-made frame, taking the cdecl arguments of the pointer entries) that jumps to the general
+// path for anything it does not take; the value-level operations call the same entries with the
+// addresses of their operands.
 #pragma once
 
 #include "../common.h"
@@ -29,8 +30,8 @@ namespace numerics::ext80 {
 
 // The common case of addition and subtraction, with the conditions of the x86_64 form: both operands
 // normal, d <= 63, and equal signs or d of at least 2, so that the result needs at most one place of
-// normalisation and is never a denormal. Written by hand: the compiler's form keeps more values than
-// i386 has registers, and the stores and reloads around them were most of its time.
+// normalisation and is never a denormal. Written by hand: the compiler's form kept more values than
+// i386 has registers and spilled them to the stack (157 instructions to the return, 72 here).
 //
 // S, aligned to L, carries a 32-bit extension word (the first 32 bits shifted out, the OR of the others
 // in its lowest bit), and the sum or the difference is one three-word addition: for a difference S and

@@ -1,5 +1,6 @@
-// The usual paths of the 80-bit arithmetic on x86_64, for arith.cpp (which holds the general paths and
-// the entries): 64-bit words and the processor's 128-bit product and quotient.
+// The usual paths of the 80-bit arithmetic on x86_64 and the entries built on them, for arith.cpp
+// (which holds the general paths and defines the exports on these entries): 64-bit words and the
+// processor's 128-bit product and quotient.
 #pragma once
 
 #include "../common.h"
@@ -16,9 +17,8 @@ using wide::U128;
 // word below the significand holds all d bits shifted out rather than the 32-bit extension word: the
 // rounding comes out the same, because the extension's lowest bit is the OR of everything below it, so
 // S and its shortened form lie on the same side of every point where the rounding of L + S or L - S can
-// change. Which operand is L is chosen by
-// masks; the sum and the difference are two short branches (measured faster, even with random signs,
-// than computing both). Anything else returns false, for the general path.
+// change. Which operand is L is chosen by masks; the sum and the difference are two short branches
+// (measured faster, even with random signs, than computing both). Anything else returns false, for the general path.
 template <class Result>
 __attribute__((always_inline)) inline bool AddUsual(Extended a, Extended b, bool subtract, Result *r) {
   const unsigned ea = ExponentOf(a), eb = ExponentOf(b);
