@@ -1,6 +1,7 @@
 // The driver of an equivalence run: both sides of every (build, export) pair in processes of their own,
 // digests compared, and for an export whose digests differ the first input whose records differ.
 #include "driver.h"
+#include "kinds.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -112,6 +113,7 @@ class Driver {
     if (!exports.empty()) a.insert(a.end(), {"--exports", exports});
     if (records) a.push_back("--records");
     if (o_.status_word) a.push_back("--status-word");
+    if (!reference && !o_.fault.empty()) a.insert(a.end(), {"--inject-fault", o_.fault});
     return a;
   }
 

@@ -18,6 +18,7 @@ struct DriverOptions {
   long chunk = 250000;  // random inputs per pair of side processes
   int jobs = 2;
   bool status_word = false;
+  std::string fault;      // --inject-fault: given to the candidate's sides
   bool verbose = false;
 };
 

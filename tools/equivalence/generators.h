@@ -89,9 +89,27 @@ struct GBase {
   void Prepare(CallState &) {}
   void Record(Recorder &) const {}
   void Describe(Recorder &) const {}
+  // True when the argument's value (a complex value's imaginary part) is an infinity.
+  bool LastPartInfinite() const { return false; }
 };
 
+// The edge cases a generator's argument takes while another argument's edge cases are swept: the
+// generator's kRepresentatives, or its first four.
+template <class G>
+std::vector<int> Representatives() {
+  if constexpr (requires { typename G::Inner; }) {
+    return Representatives<typename G::Inner>();
+  } else if constexpr (requires { G::kRepresentatives; }) {
+    return std::vector<int>(std::begin(G::kRepresentatives), std::end(G::kRepresentatives));
+  } else {
+    std::vector<int> r;
+    for (int k = 0; k < G::Edges() && k < 4; ++k) r.push_back(k);
+    return r;
+  }
+}
+
 struct GDouble : GBase {
+  static constexpr int kRepresentatives[] = {9, 0, 37, 39};  // 1, +0, +infinity, a NaN
   using P = double;
   double v;
   static int Edges() { return kDoubleEdgeCount; }
@@ -100,9 +118,11 @@ struct GDouble : GBase {
   void Note(InputContext &ctx) { ctx.have_double = true; ctx.last_double = v; }
   P Arg() { return v; }
   void Describe(Recorder &rec) const { rec.Value("d", v); }
+  bool LastPartInfinite() const { return std::isinf(v); }
 };
 
 struct GFloat : GBase {
+  static constexpr int kRepresentatives[] = {6, 0, 20, 22};  // 1, +0, +infinity, a NaN
   using P = float;
   float v;
   static int Edges() { return kFloatEdgeCount; }
@@ -122,6 +142,7 @@ struct GFloat : GBase {
   }
   P Arg() { return v; }
   void Describe(Recorder &rec) const { rec.Value("f", v); }
+  bool LastPartInfinite() const { return std::isinf(v); }
 };
 
 template <int kLo, int kHi>
@@ -214,6 +235,7 @@ struct GCode : GBase {  // a MathErrorCode: function index, kind bits, substitut
 };
 
 struct GExt : GBase {
+  static constexpr int kRepresentatives[] = {7, 0, 15, 18};  // 1, +0, +infinity, a NaN
   using P = ExtendedReal;
   ExtendedReal v;
   static int Edges() { return kExtEdgeCount; }
@@ -222,12 +244,14 @@ struct GExt : GBase {
   void Note(InputContext &ctx) { ctx.have_ext = true; ctx.last_ext = v; }
   P Arg() { return v; }
   void Describe(Recorder &rec) const { RecordExt(rec, "x", v); }
+  bool LastPartInfinite() const { return (ExtSE(v) & 0x7FFF) == 0x7FFF && (ExtSig(v) << 1) == 0; }
 };
 
 // The value-level 80-bit entries take an operand as its significand and its sign/exponent word: a GExtSig
 // draws the operand, the GExtSE after it supplies its word (with random upper bits now and then, which the
 // entries ignore).
 struct GExtSig : GBase {
+  static constexpr int kRepresentatives[] = {7, 0, 15, 18};  // 1, +0, +infinity, a NaN
   using P = unsigned long long;
   unsigned long long v;
   static int Edges() { return kExtEdgeCount; }
@@ -256,6 +280,8 @@ struct GExtSE : GBase {
 
 template <class C, class Part>
 struct GComplex : GBase {
+  // 1, 0, 1 + infinity i, NaN + i (real part k % 12, imaginary part k / 12 of kComplexPartEdges)
+  static constexpr int kRepresentatives[] = {3, 0, 3 + 12 * 8, 10 + 12 * 3};
   using P = C;
   C v;
   static int Edges() { return 144; }
@@ -273,6 +299,7 @@ struct GComplex : GBase {
   }
   P Arg() { return v; }
   void Describe(Recorder &rec) const { RecordValue(rec, "z", v); }
+  bool LastPartInfinite() const { return std::isinf(v.im); }
 };
 using GComplexD = GComplex<ComplexDouble, double>;
 using GComplexF = GComplex<ComplexFloat, float>;
@@ -280,6 +307,7 @@ using GComplexF = GComplex<ComplexFloat, float>;
 // A pointer to an input value (recorded after the call, so that a write through it shows).
 template <class G>
 struct GConstPtr : GBase {
+  using Inner = G;
   using P = const typename G::P *;
   G value;
   Guarded<sizeof(typename G::P)> slot;
@@ -293,6 +321,7 @@ struct GConstPtr : GBase {
   P Arg() { return reinterpret_cast<P>(slot.payload()); }
   void Record(Recorder &rec) const { RecordPayloadAs<typename G::P>(rec, "in", slot); }
   void Describe(Recorder &rec) const { value.Describe(rec); }
+  bool LastPartInfinite() const { return value.LastPartInfinite(); }
 };
 
 // A pointer to a value the call reads and replaces (__sqrt).

@@ -2,26 +2,108 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <sstream>
 
 namespace equivalence {
 
 // ---- the edge plan ----
 
-EdgePlan PlanEdges(const std::vector<int> &counts) {
+EdgePlan PlanEdges(const std::vector<int> &counts, const std::vector<std::vector<int>> &representatives) {
   EdgePlan plan;
   plan.counts = counts;
   const size_t n = counts.size();
   if (n == 0) return plan;
   long product = 1;
   for (int c : counts) product = product > kEdgeCap ? product : product * c;
-  if (product > kEdgeCap) product = kEdgeCap;
-  for (long index = 0; index < product; ++index) {
+  auto mixed = [&](long index) {  // index in the whole product, the first operand varying fastest
     std::vector<int> e(n);
-    long rest = index;
-    for (size_t i = 0; i < n; ++i) e[i] = static_cast<int>(rest % counts[i]), rest /= counts[i];
-    plan.inputs.push_back(std::move(e));
+    for (size_t i = 0; i < n; ++i) e[i] = static_cast<int>(index % counts[i]), index /= counts[i];
+    return e;
+  };
+  if (product <= kEdgeCap) {
+    for (long k = 0; k < product; ++k) plan.inputs.push_back(mixed(k));
+    return plan;
+  }
+  std::set<std::vector<int>> seen;
+  auto add = [&](std::vector<int> e) {
+    if (seen.insert(e).second) plan.inputs.push_back(std::move(e));
+  };
+  std::vector<size_t> swept;  // the operands with more than one edge value
+  for (size_t i = 0; i < n; ++i)
+    if (counts[i] > 1) swept.push_back(i);
+  // Each operand through all its edge values, the others at each of their representatives in turn.
+  size_t rounds = 1;
+  for (const auto &r : representatives) rounds = std::max(rounds, r.size());
+  for (size_t i : swept)
+    for (size_t r = 0; r < rounds; ++r)
+      for (int k = 0; k < counts[i]; ++k) {
+        std::vector<int> e(n);
+        for (size_t j = 0; j < n; ++j) e[j] = j == i ? k : representatives[j][r % representatives[j].size()];
+        add(e);
+      }
+  // Each pair in its product, the others at their first representative; a pair gets an even share of
+  // what is left.
+  std::vector<std::pair<size_t, size_t>> pairs;
+  for (size_t a = 0; a < swept.size(); ++a)
+    for (size_t b = a + 1; b < swept.size(); ++b) pairs.push_back({swept[a], swept[b]});
+  const bool whole_product_left = swept.size() > 2;
+  for (size_t p = 0; p < pairs.size(); ++p) {
+    const long left = kEdgeCap - static_cast<long>(plan.inputs.size());
+    if (left <= 0) break;
+    const long share = left / static_cast<long>(pairs.size() - p + (whole_product_left ? 1 : 0));
+    const auto [i, j] = pairs[p];
+    const long size = static_cast<long>(counts[i]) * counts[j];
+    const long take = std::min(size, std::max(share, 1L));
+    for (long t = 0; t < take; ++t) {
+      const long k = t * size / take;
+      std::vector<int> e(n);
+      for (size_t m = 0; m < n; ++m) e[m] = representatives[m][0];
+      e[i] = static_cast<int>(k % counts[i]);
+      e[j] = static_cast<int>(k / counts[i]);
+      add(e);
+    }
+  }
+  // The whole product, thinned evenly, in what is left.
+  const long left = kEdgeCap - static_cast<long>(plan.inputs.size());
+  if (whole_product_left && left > 0) {
+    long long size = 1;
+    for (int c : counts) size *= c;
+    for (long t = 0; t < left; ++t) add(mixed(static_cast<long>(static_cast<long long>(t) * size / left)));
   }
   return plan;
+}
+
+std::string DescribeCoverage(const EdgePlan &plan) {
+  std::ostringstream out;
+  out << plan.inputs.size() << " edge inputs";
+  const size_t n = plan.counts.size();
+  std::vector<size_t> swept;
+  for (size_t i = 0; i < n; ++i)
+    if (plan.counts[i] > 1) swept.push_back(i);
+  if (swept.empty()) return out.str();
+  out << "; edge values met per operand:";
+  for (size_t i : swept) {
+    std::set<int> met;
+    for (const auto &e : plan.inputs) met.insert(e[i]);
+    out << " #" << i + 1 << " " << met.size() << "/" << plan.counts[i];
+  }
+  if (swept.size() >= 2) {
+    out << "; pairs met:";
+    for (size_t a = 0; a < swept.size(); ++a)
+      for (size_t b = a + 1; b < swept.size(); ++b) {
+        std::set<std::pair<int, int>> met;
+        for (const auto &e : plan.inputs) met.insert({e[swept[a]], e[swept[b]]});
+        out << " #" << swept[a] + 1 << "x#" << swept[b] + 1 << " " << met.size() << "/"
+            << static_cast<long>(plan.counts[swept[a]]) * plan.counts[swept[b]];
+      }
+  }
+  if (swept.size() >= 3) {
+    long size = 1;
+    for (int c : plan.counts) size *= c;
+    out << "; all operands: " << plan.inputs.size() << "/" << size;
+  }
+  return out.str();
 }
 
 void WriteRecord(long index, const Config &config, Recorder &input, Recorder &observed) {

@@ -1,5 +1,6 @@
 // The kinds: how the inputs of an export are made, called and recorded, one per function type. Each
-// export's kind is derived from its type in the generated export table (kinds.cpp).
+// export's kind is derived from its type in the generated export table (kinds.cpp); the edge cases of a
+// kind follow a plan that lets every operand meet every one of its edge values.
 #pragma once
 
 #include <cstdint>
@@ -14,14 +15,19 @@
 
 namespace equivalence {
 
-// The edge inputs of a kind: per input, the edge index of each operand: the product of the edge counts
-// in index order (the first operand varying fastest), cut at kEdgeCap.
+// The edge inputs of a kind: per input, the edge index of each operand. When the product of the edge
+// counts is at most kEdgeCap it is the whole product; otherwise each operand's edge values are swept
+// while the others take their representatives, then each pair of operands meets in its product (evenly
+// thinned to share what is left of kEdgeCap), then the whole product, thinned likewise.
 constexpr long kEdgeCap = 4096;
 struct EdgePlan {
   std::vector<int> counts;               // the edge values of each operand
   std::vector<std::vector<int>> inputs;  // each input's edge index per operand
 };
-EdgePlan PlanEdges(const std::vector<int> &counts);
+EdgePlan PlanEdges(const std::vector<int> &counts, const std::vector<std::vector<int>> &representatives);
+// What the plan covers, in words: per operand the edge values met, per pair of operands the pairs met,
+// and the share of the whole product.
+std::string DescribeCoverage(const EdgePlan &plan);
 
 class Kind {
  public:
@@ -44,7 +50,7 @@ class FunctionKind : public Kind {
 
   const EdgePlan &Plan() override {
     if (plan_.counts.empty()) {
-      plan_ = PlanEdges({G::Edges()...});
+      plan_ = PlanEdges({G::Edges()...}, {Representatives<G>()...});
       if (plan_.counts.empty()) plan_.inputs.assign(1, {});  // no arguments: one input
     }
     return plan_;
@@ -57,6 +63,7 @@ class FunctionKind : public Kind {
     std::tuple<G...> args;
     const long edge_count = static_cast<long>(Plan().inputs.size());
     const uint64_t export_seed = o.seed ^ HashText(info.name);
+    const bool fault = ("," + o.fault + ",").find("," + std::string(info.name) + ",") != std::string::npos;
     // Input indexes: the edge cases 0 .. edge_count - 1, then the random inputs; each input's numbers come
     // from its index alone, so that any range of inputs can run on its own.
     const long begin = o.first == 0 ? 0 : edge_count + o.first, end = edge_count + o.first + o.inputs;
@@ -89,6 +96,10 @@ class FunctionKind : public Kind {
           RecordResult(rec, state, result);
         }
         std::apply([&](auto &...g) { (g.Record(rec), ...); }, args);
+        if constexpr (sizeof...(G) > 0) {
+          // The tool's own test (--inject-fault): a difference wherever the last operand is an infinity.
+          if (fault && std::get<sizeof...(G) - 1>(args).LastPartInfinite()) rec.Value("fault", 1);
+        }
         ++calls;
         if (o.records) {
           Recorder input(true);

@@ -43,11 +43,14 @@ const char kHelp[] =
     "  --seed S                  the inputs' seed (default 1)\n"
     "  --jobs J                  pairs of sides run at a time (default: the processors this may run on)\n"
     "  --status-word             also compare the x87 exception flags after each call\n"
+    "  --coverage                prints what the edge cases cover, per signature, and exits\n"
+    "  --inject-fault NAME,NAME  the tool's own test: the candidate's calls of NAME whose last operand (a\n"
+    "                            complex operand's imaginary part) is an infinity are recorded as different\n"
     "  --verbose                 one line per export compared, and the slowest exports\n"
     "  --chunk N                 random inputs per side process (default 250000): long runs of one export\n"
     "                            run in parallel\n"
     "side options: --lib DIR --build B --exports TSV --only NAMES --inputs N --first K --seed S --records\n"
-    "              --status-word\n"
+    "              --status-word --inject-fault NAME\n"
     "\n"
     "scripts/equivalence builds a reference from a commit and runs the comparison.\n";
 
@@ -111,6 +114,12 @@ int main(int argc, char **argv) {
       s.seed = d.seed = static_cast<uint64_t>(number());
     } else if (opt == "--status-word") {
       s.status_word = d.status_word = true;
+    } else if (side && opt == "--inject-fault") {
+      s.fault = value();
+    } else if (!side && opt == "--inject-fault") {
+      d.fault = value();
+    } else if (!side && opt == "--coverage") {
+      return equivalence::PrintCoverage();
     } else if (side && opt == "--first") {
       s.first = number();
     } else if (side && opt == "--lib") {

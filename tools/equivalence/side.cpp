@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -173,6 +174,29 @@ int RunSide(const SideOptions &options) {
     std::fflush(stdout);
   }
   return status;
+}
+
+int PrintCoverage() {
+  int short_of = 0;  // signatures with an operand that misses one of its edge values
+  auto one = [&](const std::string &what, Kind &kind) {
+    const EdgePlan &plan = kind.Plan();
+    std::printf("%s: %s\n", what.c_str(), DescribeCoverage(plan).c_str());
+    for (size_t i = 0; i < plan.counts.size(); ++i) {
+      std::vector<bool> met(static_cast<size_t>(plan.counts[i]));
+      for (const auto &e : plan.inputs) met[static_cast<size_t>(e[i])] = true;
+      if (std::find(met.begin(), met.end(), false) != met.end()) {
+        ++short_of;
+        break;
+      }
+    }
+  };
+  for (const std::string &signature : KindSignatures()) {
+    std::unique_ptr<Kind> kind = KindForSignature(signature);
+    if (!kind->NotCalled()) one(signature, *kind);
+  }
+  if (short_of) std::printf("coverage: %d signatures have an operand that misses one of its edge values\n", short_of);
+  else std::printf("coverage: every operand of every signature meets each of its edge values\n");
+  return short_of ? 1 : 0;
 }
 
 }  // namespace equivalence
