@@ -138,6 +138,19 @@ const ExtEdge kExtEdges[] = {
     {MakeExt(0x403D, 0xFFFFFFFFFFFFFFFF), "2^63 - 1"},
     {MakeExt(0xC03E, 0x8000000000000000), "-2^63"},
     {MakeExt(0x3F7E, 0x8000000000000000), "2^-129, a float denormal"},
+    // Operands that make the rounding of a sum, product or quotient meet an exact tie or a tie broken only
+    // by the lowest bits (the sticky bit). With 1, 1 + 2^-63, 1.5 and 1 - 2^-64 above:
+    // 1 + 2^-64 is a tie (to even), (1 + 2^-63) + 2^-64 a tie to odd, 1 - 2^-65 a tie below 1,
+    // (1 + 2^-63) x 1.5 a tie, (1 + 2^-63) x (1.5 + 2^-63) a tie broken in the product's lowest word,
+    // 1 + 2^-64 (1 + 2^-63) a tie broken in the lowest bit, 1 / (1 - 2^-64) a quotient just above a tie.
+    {MakeExt(0x3FBF, 0x8000000000000000), "2^-64, half an ulp of 1"},
+    {MakeExt(0x3FBF, 0x8000000000000001), "2^-64 (1 + 2^-63), just above half an ulp of 1"},
+    {MakeExt(0x3FBE, 0x8000000000000000), "2^-65, half an ulp below 1"},
+    {MakeExt(0x3FFF, 0xC000000000000001), "1.5 + 2^-63"},
+    // A product whose discarded low half is one half with the tie broken by a bit of the lowest product
+    // word only.
+    {MakeExt(0x5FA6, 0x97FFFFFFFFFFFFFF), "a product operand: with the next, a tie broken in the lowest word"},
+    {MakeExt(0x97FF, 0xFFFFFFFF4D446C50), "a product operand: with the previous, a tie broken in the lowest word"},
 };
 const int kExtEdgeCount = sizeof kExtEdges / sizeof kExtEdges[0];
 

@@ -1,6 +1,6 @@
 // The edge cases of the inputs: the values where a function's behaviour changes (zeros, denormals, the
 // limits, infinities, NaNs, the thresholds of the functions) and, for 80-bit operands, the encodings the
-// x87 treats specially. Each value is named with its meaning.
+// x87 treats specially and operands built to round on an exact tie. Each value is named with its meaning.
 #pragma once
 
 #include <cstdint>
