@@ -232,6 +232,7 @@ int RunDriver(const DriverOptions &options) {
     for (const numerics_client::ExportInfo &e : list.rows)
       if (std::find(names.begin(), names.end(), e.name) == names.end()) names.push_back(e.name);
   }
+  for (const RuntimeService &r : RuntimeServices()) names.push_back(r.name);
   if (!options.only.empty()) {
     for (const std::string &n : options.only)
       if (std::find(names.begin(), names.end(), n) == names.end()) {

@@ -266,4 +266,21 @@ std::vector<std::string> KindSignatures() {
   return out;
 }
 
+namespace {
+std::unique_ptr<Kind> Remainder() {
+  auto k = Fn<void, GDouble, GDouble, GOut<int>, GOut<double>>();
+  k->condition_codes = true;  // C0, C3, C1: the quotient's low bits; C2 clear
+  return k;
+}
+}  // namespace
+
+const std::vector<RuntimeService> &RuntimeServices() {
+  static const std::vector<RuntimeService> services = {
+      {"__fprem_", "void(double, double, int*, double*)", &Remainder},
+      {"__ModF", "void(double*, double*)", [] { return Fn<void, GInOut<GDouble>, GOut<double>>(); }},
+      {"__ZBuf2LD", "void(const char*, ExtendedReal*)", [] { return Fn<void, GText<char>, GOut<ExtendedReal>>(); }},
+  };
+  return services;
+}
+
 }  // namespace equivalence

@@ -38,6 +38,7 @@ class Kind {
   virtual const EdgePlan &Plan() = 0;
   // Not null: the export is not called, for this reason.
   virtual const char *NotCalled() const { return nullptr; }
+  bool condition_codes = false;  // the x87 condition codes after the call are compared
 };
 
 void WriteRecord(long index, const Config &config, Recorder &input, Recorder &observed);
@@ -87,11 +88,11 @@ class FunctionKind : public Kind {
         Recorder &rec = o.records ? text : digest;
         std::apply([&](auto &...g) { (g.Prepare(state), ...); }, args);
         if constexpr (std::is_void_v<R>) {
-          side.Observe(config, start, fill_cvt_, state, rec,
+          side.Observe(config, start, fill_cvt_, condition_codes, state, rec,
                        [&] { std::apply([&](auto &...g) { fn(g.Arg()...); }, args); });
         } else {
           R result{};
-          side.Observe(config, start, fill_cvt_, state, rec,
+          side.Observe(config, start, fill_cvt_, condition_codes, state, rec,
                        [&] { result = std::apply([&](auto &...g) { return fn(g.Arg()...); }, args); });
           RecordResult(rec, state, result);
         }
@@ -143,5 +144,14 @@ class NotCalledKind : public Kind {
 std::unique_ptr<Kind> KindForSignature(const std::string &signature);
 // The signatures of this revision's export table, each once, in table order.
 std::vector<std::string> KindSignatures();
+
+// The runtime's services a side calls besides the exports (the runtime is part of what a speed-up may
+// change): name, signature, kind.
+struct RuntimeService {
+  const char *name;
+  const char *signature;
+  std::unique_ptr<Kind> (*make)();
+};
+const std::vector<RuntimeService> &RuntimeServices();
 
 }  // namespace equivalence

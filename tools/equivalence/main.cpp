@@ -22,6 +22,7 @@ const char kHelp[] =
     "runtimes) over every export: each export is called on its edge cases and on --inputs random inputs\n"
     "(deterministic from --seed), each on the x87 and the software path, with an accepting, a declining and\n"
     "the library's default error handler, under varied x87 control words and pending x87 exception flags.\n"
+    "The runtime services __fprem_ (with its x87 condition codes), __ModF and __ZBuf2LD are called too.\n"
     "Compared per call: the result's bits, errno, the text on standard error, the records the handler\n"
     "received, output arguments and buffers with guard bytes around them, the runtime's conversion buffer,\n"
     "where returned pointers point, the x87 control word and stack top afterwards and the exceptions the\n"

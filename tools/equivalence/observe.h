@@ -49,8 +49,10 @@ class Side {
 
   // Everything around one call: before it (configuration, errno, x87 state, runtime flags, standard
   // error emptied), the call, and after it the observations that do not belong to the arguments.
+  // `condition_codes`: the export documents the x87 condition codes it leaves; they are compared too.
   template <class F>
-  void Observe(const Config &config, X87Start x87, bool fill_cvt, CallState &state, Recorder &rec, F &&call) {
+  void Observe(const Config &config, X87Start x87, bool fill_cvt, bool condition_codes, CallState &state,
+               Recorder &rec, F &&call) {
     runtime_.SetX87(config.real87 != 0);
     runtime_.SetHandler(config.handler);
     char *cvt = runtime_.cvt_buffer();
@@ -61,6 +63,7 @@ class Side {
     rec.Value("cw", e.control);
     rec.Value("top", static_cast<uint16_t>(e.status & 0x3800));
     if (options_.status_word) rec.Value("flags", static_cast<uint16_t>(e.status & 0x7F));
+    if (condition_codes) rec.Value("codes", static_cast<uint16_t>(e.status & numerics_client::kConditionCodes));
     rec.Value("raised", e.raised);
     rec.Text("stderr", TakeStderr());
     for (const numerics_client::HandlerRecord &h : e.records) {

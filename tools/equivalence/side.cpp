@@ -140,6 +140,7 @@ int RunSide(const SideOptions &options) {
   for (const std::string &name : options.only) {
     bool found = false;
     for (const ExportInfo &e : list.rows) found |= name == e.name;
+    for (const RuntimeService &r : RuntimeServices()) found |= name == r.name;
     if (!found) std::printf("S\t%s\t-\tnot in this revision's export list\n", name.c_str());
   }
   for (const ExportInfo &info : list.rows) {
@@ -173,6 +174,26 @@ int RunSide(const SideOptions &options) {
     std::printf("E\t%s\t%s\t%ld\t%016" PRIX64 "\n", info.name, info.signature, calls, digest.digest());
     std::fflush(stdout);
   }
+  // The runtime's services, called as the library calls them (in registers in the reg build on i386).
+  for (const RuntimeService &service : RuntimeServices()) {
+    if (!selected(service.name)) continue;
+    void *address = lib.RuntimeSymbol(service.name);
+    if (!address) {
+      std::printf("S\t%s\t%s\tnot found in the runtime\n", service.name, service.signature);
+      continue;
+    }
+    Recorder digest(false);
+    long calls = 0;
+    const ExportInfo info{service.name, "runtime", service.signature, false};
+#if defined(__i386__)
+    const bool regparm = lib.build() == Build::Reg;
+#else
+    const bool regparm = false;
+#endif
+    service.make()->Run(side, info, regparm, address, digest, calls);
+    std::printf("E\t%s\t%s\t%ld\t%016" PRIX64 "\n", service.name, service.signature, calls, digest.digest());
+    std::fflush(stdout);
+  }
   return status;
 }
 
@@ -194,6 +215,8 @@ int PrintCoverage() {
     std::unique_ptr<Kind> kind = KindForSignature(signature);
     if (!kind->NotCalled()) one(signature, *kind);
   }
+  for (const RuntimeService &service : RuntimeServices())
+    one(std::string(service.signature) + " (runtime " + service.name + ")", *service.make());
   if (short_of) std::printf("coverage: %d signatures have an operand that misses one of its edge values\n", short_of);
   else std::printf("coverage: every operand of every signature meets each of its edge values\n");
   return short_of ? 1 : 0;
