@@ -34,23 +34,40 @@ inline uint16_t X87StatusWord() {
 // The status word's condition codes C3, C2, C1, C0.
 constexpr uint16_t kConditionCodes = 0x4700;
 
-// The x87 state a call starts from: a control word and exception flags left pending. The control words
-// used mask every exception, so pending flags never trap.
+// The x87 state a call starts from: a control word, exception flags left pending and, when `dirty` is
+// not 0, what a caller's own x87 work leaves behind (1 to 3 select one of three patterns): stale values
+// in the empty registers, the condition codes of a compare or set outright. The control words used mask
+// every exception, so pending flags never trap.
 struct X87Start {
   uint16_t cw = 0x037F;
   uint16_t flags = 0;
+  int dirty = 0;
 };
 
-// Sets the x87 state: fninit (empty stack, status word zero: no flags, no stale condition codes, which
-// some kernels' NaN signs follow) and the control word; then the pending flags through the environment.
+// The condition codes each dirty pattern leaves: C0 (a compare of a smaller value), C3 C2 C1 without
+// C0, all four; and the exception flags it leaves pending besides the given ones: precision, invalid,
+// all six.
+constexpr uint16_t kDirtyConditionCodes[] = {0, 0x0100, 0x4600, 0x4700};
+constexpr uint16_t kDirtyFlags[] = {0, 0x20, 0x01, 0x3F};
+
+// Sets the x87 state: fninit (empty stack, status word zero) and the control word; then the dirty
+// pattern and the pending flags through the environment.
 inline void StartX87(const X87Start &start) {
   __asm__ volatile("fninit\n\tfldcw %0" : : "m"(start.cw));
-  if (start.flags == 0) return;
+  if (start.dirty) {
+    // Stale register contents: pi, 1 and a NaN pushed and popped; a compare of 1 with pi (C0 set).
+    __asm__ volatile(
+        "fldz\n\tfdiv %%st(0), %%st(0)\n\tfstp %%st(0)\n\t"
+        "fldpi\n\tfld1\n\tfcom %%st(1)\n\tfstp %%st(0)\n\tfstp %%st(0)" ::: "memory");
+  }
+  if (start.flags == 0 && start.dirty == 0) return;
   unsigned char env[28];  // the 32-bit protected-mode layout: the status word at offset 4
   __asm__ volatile("fnstenv %0" : "=m"(env));
   uint16_t sw;
   std::memcpy(&sw, env + 4, 2);
-  sw = static_cast<uint16_t>((sw & ~0x3F) | (start.flags & 0x3F));
+  sw = static_cast<uint16_t>(sw & ~0x3F);  // the dirty pattern's 0/0 raised invalid: only the given flags
+  if (start.dirty) sw = static_cast<uint16_t>((sw & ~kConditionCodes) | kDirtyConditionCodes[start.dirty & 3]);
+  sw = static_cast<uint16_t>(sw | (start.flags & 0x3F) | kDirtyFlags[start.dirty & 3]);
   std::memcpy(env + 4, &sw, 2);
   __asm__ volatile("fldenv %0" : : "m"(env));
 }

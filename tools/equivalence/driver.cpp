@@ -113,6 +113,7 @@ class Driver {
     if (!exports.empty()) a.insert(a.end(), {"--exports", exports});
     if (records) a.push_back("--records");
     if (o_.status_word) a.push_back("--status-word");
+    if (o_.dirty_x87) a.push_back("--dirty-x87");
     if (!reference && !o_.fault.empty()) a.insert(a.end(), {"--inject-fault", o_.fault});
     return a;
   }

@@ -81,8 +81,15 @@ class FunctionKind : public Kind {
         if (rng.Chance(20)) x87.cw = kControlWords[rng.Range(1, 6)];
         if (rng.Chance(20)) x87.flags = static_cast<uint16_t>(rng.Range(1, 0x3F));
       }
+      // The dirty states: each for an edge case, one in turn for every fourth random input.
+      const int dirty = !o.dirty_x87                          ? 0
+                        : index < edge_count                  ? -1
+                        : (index - edge_count) % 4 == 0 ? 1 + static_cast<int>((index - edge_count) / 4 % 3)
+                                                              : 0;
       for (const Config &config : kConfigs) {
-        const X87Start &start = x87;
+        if (config.dirty && !(dirty == -1 || dirty == config.dirty)) continue;
+        X87Start start = x87;
+        start.dirty = config.dirty;
         CallState state;
         Recorder text(true);
         Recorder &rec = o.records ? text : digest;
@@ -107,6 +114,7 @@ class FunctionKind : public Kind {
           std::apply([&](auto &...g) { (g.Describe(input), ...); }, args);
           input.Value("cw", start.cw);
           if (start.flags) input.Value("flags", start.flags);
+          if (start.dirty) input.Value("dirty", start.dirty);
           WriteRecord(index, config, input, text);
         }
       }

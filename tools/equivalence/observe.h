@@ -21,19 +21,26 @@ using numerics_client::X87Start;
 // x87 control words a call may meet: the default, 53- and 24-bit precision, each directed rounding.
 inline constexpr uint16_t kControlWords[] = {0x037F, 0x027F, 0x007F, 0x077F, 0x0B7F, 0x0F7F, 0x033F};
 
-// The configurations each input is called in; a null handler restores the library's default.
+// The configurations each input is called in; a null handler restores the library's default. The
+// dirty configurations start from one of the x87 states a caller's own x87 work leaves (the patterns of
+// numerics_client::StartX87) and run only with SideOptions::dirty_x87: the edge cases in each, every
+// fourth random input in one of them in turn.
 struct Config {
   const char *name;
   unsigned char real87;
   MathHandler handler;
+  int dirty;  // 0: the clean state fninit leaves
 };
 inline const Config kConfigs[] = {
-    {"x87/accept", 1, &numerics_client::ReplacingHandler},
-    {"x87/decline", 1, &numerics_client::DecliningHandler},
-    {"x87/default", 1, nullptr},
-    {"soft/accept", 0, &numerics_client::ReplacingHandler},
-    {"soft/decline", 0, &numerics_client::DecliningHandler},
-    {"soft/default", 0, nullptr}};
+    {"x87/accept", 1, &numerics_client::ReplacingHandler, 0},
+    {"x87/decline", 1, &numerics_client::DecliningHandler, 0},
+    {"x87/default", 1, nullptr, 0},
+    {"soft/accept", 0, &numerics_client::ReplacingHandler, 0},
+    {"soft/decline", 0, &numerics_client::DecliningHandler, 0},
+    {"soft/default", 0, nullptr, 0},
+    {"x87/dirty1", 1, &numerics_client::ReplacingHandler, 1},
+    {"x87/dirty2", 1, &numerics_client::ReplacingHandler, 2},
+    {"x87/dirty3", 1, &numerics_client::ReplacingHandler, 3}};
 
 class Side {
  public:

@@ -6,7 +6,8 @@
 // runtime's conversion buffer where the export returns into it), where a returned pointer points, the x87
 // control word and stack top after the call and the exceptions the runtime's raisers recorded. Each input
 // is called in six configurations: the x87 and the software path (the runtime's __real87 written 1 and 0)
-// times an accepting handler, a declining one and the library's default handler (_set_matherr(nullptr)).
+// times an accepting handler, a declining one and the library's default handler (_set_matherr(nullptr));
+// with --dirty-x87 also on the x87 path from a dirty x87 state.
 // The files: recorder.h (the recorder and call state), edges.cpp (the edge tables), generators.h (one
 // generator per kind of argument), observe.h (the observation of a call), kinds.cpp (the kind of each
 // export, from the generated export table), this file (the side's main).
