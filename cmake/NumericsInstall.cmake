@@ -13,15 +13,6 @@ else()
   set(NUMERICS_CMAKE_DIR lib/cmake/numerics-${NUMERICS_ARCH})
 endif()
 
-# Without -fno-builtin, the compilers fold or inline these standard names, so a client's call never
-# reaches numerics_stk (sin(0.5) becomes a constant, fabs and floor become instructions). The reg build's
-# names carry an underscore and are not affected. The pkg-config file and the numerics::stk target carry
-# -fno-builtin-<name> for exactly these; README.md lists them.
-set(NUMERICS_BUILTIN_NAMES
-  finite sqrt hypot cabs fabs floor ceil fmod modf frexp ldexp exp log log10 log2 sin cos tan asin acos
-  atan atan2 pow cosh sinh tanh acosh asinh atanh j0 j1 jn y0 y1 yn)
-list(TRANSFORM NUMERICS_BUILTIN_NAMES PREPEND -fno-builtin- OUTPUT_VARIABLE NUMERICS_NO_BUILTIN_FLAGS)
-
 # pkg-config files find the prefix from where they are installed (<prefix>/<libdir>/pkgconfig), so that
 # the same file serves a DESTDIR staging root, an unpacked package and a prefix given at install time.
 # An absolute libdir or includedir is written as it is.
@@ -44,23 +35,30 @@ endif()
 foreach(build stk reg)
   set_target_properties(numerics_${build} cruntime_${build} PROPERTIES INSTALL_RPATH "$ORIGIN")
   set_target_properties(numerics_${build} PROPERTIES EXPORT_NAME ${build})
-  target_include_directories(numerics_${build} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  # The usage requirements (cmake/NumericsUsage.cmake), as the pkg-config file's Cflags.
   if(build STREQUAL "reg")
-    target_compile_definitions(numerics_${build} INTERFACE $<INSTALL_INTERFACE:NUMERICS_REG>)
     set(NUMERICS_PC_CFLAGS " -DNUMERICS_REG")
   else()
-    target_compile_options(numerics_${build} INTERFACE
-      "$<INSTALL_INTERFACE:$<$<COMPILE_LANGUAGE:C,CXX>:${NUMERICS_NO_BUILTIN_FLAGS}>>")
     list(JOIN NUMERICS_NO_BUILTIN_FLAGS " " NUMERICS_PC_CFLAGS)
     string(PREPEND NUMERICS_PC_CFLAGS " ")
   endif()
   set_target_properties(cruntime_${build} PROPERTIES EXPORT_NAME cruntime_${build})
   install(TARGETS numerics_${build} cruntime_${build} EXPORT numericsTargets
           LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)
+  if(NUMERICS_BUILD_STATIC)
+    # The static libraries beside the shared ones; numerics::<build>_static links its runtime's archive.
+    set_target_properties(numerics_${build}_static PROPERTIES EXPORT_NAME ${build}_static)
+    set_target_properties(cruntime_${build}_static PROPERTIES EXPORT_NAME cruntime_${build}_static)
+    install(TARGETS numerics_${build}_static cruntime_${build}_static EXPORT numericsTargets
+            ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
+    set(NUMERICS_PC_LIBS_PRIVATE "\nLibs.private: -lcruntime_${build}")
+  else()
+    set(NUMERICS_PC_LIBS_PRIVATE "")
+  endif()
 
   set(NUMERICS_PC_BUILD ${build})
-  configure_file(${PROJECT_SOURCE_DIR}/cmake/numerics.pc.in ${CMAKE_BINARY_DIR}/pkgconfig/numerics_${build}.pc @ONLY)
-  install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/numerics_${build}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/numerics.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/numerics_${build}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/numerics_${build}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
           COMPONENT dev)
 endforeach()
 
@@ -70,10 +68,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/mathlib/include/numerics.h ${PROJECT_SOURCE_
 
 install(EXPORT numericsTargets NAMESPACE numerics:: DESTINATION ${NUMERICS_CMAKE_DIR} COMPONENT dev)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/numericsConfig.cmake.in
-  ${CMAKE_BINARY_DIR}/cmake/numericsConfig.cmake INSTALL_DESTINATION ${NUMERICS_CMAKE_DIR})
-write_basic_package_version_file(${CMAKE_BINARY_DIR}/cmake/numericsConfigVersion.cmake
+  ${PROJECT_BINARY_DIR}/cmake/numericsConfig.cmake INSTALL_DESTINATION ${NUMERICS_CMAKE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/cmake/numericsConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
-install(FILES ${CMAKE_BINARY_DIR}/cmake/numericsConfig.cmake ${CMAKE_BINARY_DIR}/cmake/numericsConfigVersion.cmake
+install(FILES ${PROJECT_BINARY_DIR}/cmake/numericsConfig.cmake ${PROJECT_BINARY_DIR}/cmake/numericsConfigVersion.cmake
         DESTINATION ${NUMERICS_CMAKE_DIR} COMPONENT dev)
 
 # Section 3 pages, written from the export list at configure time (cmake/NumericsManPages.cmake).

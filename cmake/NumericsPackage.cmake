@@ -23,7 +23,7 @@ endif()
 option(NUMERICS_DEBIAN_DOCS "Install the Debian copyright and changelog files and compress the man pages"
        ${debian_docs_default})
 if(NUMERICS_DEBIAN_DOCS)
-  set(deb ${CMAKE_BINARY_DIR}/debian)
+  set(deb ${PROJECT_BINARY_DIR}/debian)
   file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
   string(REGEX REPLACE "^MIT License\n\n[^\n]*\n\n" "" license "${license}")
   string(REGEX REPLACE "\n\n" "\n.\n" license "${license}")
@@ -65,7 +65,7 @@ set(CPACK_PACKAGE_VENDOR "the numerics developers")
 set(CPACK_PACKAGE_CONTACT "${NUMERICS_DEB_CONTACT}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL runtime dev tools)
@@ -80,8 +80,8 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libnumerics${PROJECT_VERSION_MAJOR})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-file(WRITE ${CMAKE_BINARY_DIR}/debian/triggers "activate-noawait ldconfig\n")
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/triggers)
+file(WRITE ${PROJECT_BINARY_DIR}/debian/triggers "activate-noawait ldconfig\n")
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/triggers)
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "math runtime library for 32-bit x86 compilers
 numerics_stk and numerics_reg: the C math functions, Fortran intrinsics,
 error reporting through a replaceable handler, classification, software
@@ -106,8 +106,8 @@ result with its bit pattern, errno and the library's report.")
 # (cmake/NumericsPackageDepends.cmake): the newest C library symbol version they use.
 set(NUMERICS_DEB_VERSION ${version})
 configure_file(${PROJECT_SOURCE_DIR}/cmake/NumericsPackageDepends.cmake.in
-               ${CMAKE_BINARY_DIR}/NumericsPackageDepends.cmake @ONLY)
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/NumericsPackageDepends.cmake)
+               ${PROJECT_BINARY_DIR}/NumericsPackageDepends.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/NumericsPackageDepends.cmake)
 # The library packages are Multi-Arch: same (their files outside the multiarch folders are the same bytes
 # on every architecture). This CPack writes no Multi-Arch field, so the packages get it once made.
 set(CPACK_NUMERICS_MULTIARCH_SAME ${CPACK_DEBIAN_RUNTIME_PACKAGE_NAME} ${CPACK_DEBIAN_DEV_PACKAGE_NAME})
