@@ -1,7 +1,7 @@
-# Install rules, in three components: runtime (the two libraries with their runtime stand-ins), dev (the
-# client headers, pkg-config files, the CMake package, the development links, section 3 pages, the
-# README and docs/) and tools (numcalc and its page). cmake/NumericsPackage.cmake makes Debian packages
-# of them.
+# Install rules, in components: one per shared library (numerics_stk, numerics_reg, cruntime_stk,
+# cruntime_reg: a package per SONAME), dev (the client headers, pkg-config files, the CMake package, the
+# development links, the static libraries, section 3 pages), doc (the README, the changelog and docs/) and
+# tools (numcalc and its page). cmake/NumericsPackage.cmake makes Debian packages of them.
 include(CMakePackageConfigHelpers)
 
 # The package configuration: in the library folder where find_package looks in it (lib, lib/<multiarch>),
@@ -26,6 +26,12 @@ foreach(dir LIBDIR INCLUDEDIR)
     set(NUMERICS_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
   endif()
 endforeach()
+# A build for /usr (the Debian packages) names prefix=/usr, so that pkg-config prints clean system paths.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(NUMERICS_PC_PREFIX "# The system's prefix.\nprefix=/usr")
+else()
+  set(NUMERICS_PC_PREFIX "# Relocatable: the prefix is found from where this file is installed (<prefix>/<libdir>/pkgconfig).\nprefix=\${pcfiledir}/${NUMERICS_PC_UP}")
+endif()
 if(NUMERICS_PKGCONFIG_RPATH)
   set(NUMERICS_PC_RPATH " -Wl,-rpath,\${libdir}")
 else()
@@ -33,7 +39,11 @@ else()
 endif()
 
 foreach(build stk reg)
-  set_target_properties(numerics_${build} cruntime_${build} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  # Outside the system's library folders, the library finds its runtime beside it; under /usr the
+  # dynamic linker's own search finds it, and the libraries carry no run path.
+  if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+    set_target_properties(numerics_${build} cruntime_${build} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  endif()
   set_target_properties(numerics_${build} PROPERTIES EXPORT_NAME ${build})
   # The usage requirements (cmake/NumericsUsage.cmake), as the pkg-config file's Cflags.
   if(build STREQUAL "reg")
@@ -43,8 +53,10 @@ foreach(build stk reg)
     string(PREPEND NUMERICS_PC_CFLAGS " ")
   endif()
   set_target_properties(cruntime_${build} PROPERTIES EXPORT_NAME cruntime_${build})
-  install(TARGETS numerics_${build} cruntime_${build} EXPORT numericsTargets
-          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)
+  foreach(library numerics cruntime)
+    install(TARGETS ${library}_${build} EXPORT numericsTargets
+            LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${library}_${build} NAMELINK_COMPONENT dev)
+  endforeach()
   if(NUMERICS_BUILD_STATIC)
     # The static libraries beside the shared ones; numerics::<build>_static links its runtime's archive.
     set_target_properties(numerics_${build}_static PROPERTIES EXPORT_NAME ${build}_static)
@@ -76,9 +88,13 @@ install(FILES ${PROJECT_BINARY_DIR}/cmake/numericsConfig.cmake ${PROJECT_BINARY_
 
 # Section 3 pages, written from the export list at configure time (cmake/NumericsManPages.cmake).
 install(DIRECTORY ${NUMERICS_GENERATED}/man/man3 DESTINATION ${CMAKE_INSTALL_MANDIR} COMPONENT dev)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE
-        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT dev)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT dev
+# The licence is the Debian copyright file where that is installed (cmake/NumericsPackage.cmake).
+set(NUMERICS_DOC_FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+if(NOT NUMERICS_DEBIAN_DOCS)
+  list(APPEND NUMERICS_DOC_FILES ${PROJECT_SOURCE_DIR}/LICENSE)
+endif()
+install(FILES ${NUMERICS_DOC_FILES} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT doc)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT doc
         PATTERN man EXCLUDE)
 
 # numcalc loads the libraries of its own target, so the i386 one is numcalc-i386 (with its page under
