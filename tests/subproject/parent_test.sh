@@ -66,6 +66,9 @@ done
 compile="$(ninja -C "$b" -t commands client_c_stk | grep -- ' -c .*example\.c')"
 check "the clients include the build tree's headers" grep -qF -- "-I$numerics/generated/include" <<<"$compile"
 check "the clients see no source folder of numerics" test -z "$(grep -oE -- "-I[^ ]*/mathlib[^ ]*" <<<"$compile")"
+check "numerics::stk gives its clients -fno-builtin-sin" grep -qF -- "-fno-builtin-sin " <<<"$compile"
+compile="$(ninja -C "$b" -t commands client_cpp_reg | grep -- ' -c .*example\.cpp')"
+check "numerics::reg gives its clients NUMERICS_REG" grep -qF -- "-DNUMERICS_REG" <<<"$compile"
 if [ "$embed" = subdirectory ]; then
   # The archives: one object each, whose global symbols are the export names, '@' names as spelt (besides
   # the weak and hidden ones of COMDAT groups, which the linker folds with other objects' copies).
