@@ -14,8 +14,8 @@ else()
 endif()
 
 # pkg-config files find the prefix from where they are installed (<prefix>/<libdir>/pkgconfig), so that
-# the same file serves a DESTDIR staging root, an unpacked package and a prefix given at install time.
-# An absolute libdir or includedir is written as it is.
+# the same file serves a DESTDIR staging root and a prefix given at install time; a build for /usr names
+# it (below). An absolute libdir or includedir is written as it is.
 option(NUMERICS_PKGCONFIG_RPATH "pkg-config Libs also add -Wl,-rpath to the library folder" OFF)
 file(RELATIVE_PATH NUMERICS_PC_UP /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" NUMERICS_PC_UP "${NUMERICS_PC_UP}")
@@ -26,7 +26,8 @@ foreach(dir LIBDIR INCLUDEDIR)
     set(NUMERICS_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
   endif()
 endforeach()
-# A build for /usr (the Debian packages) names prefix=/usr, so that pkg-config prints clean system paths.
+# A build for /usr (the Debian packages) names prefix=/usr, so that pkg-config prints clean system paths
+# (an unpacked package is read with PKG_CONFIG_SYSROOT_DIR).
 if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
   set(NUMERICS_PC_PREFIX "# The system's prefix.\nprefix=/usr")
 else()
