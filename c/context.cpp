@@ -17,9 +17,16 @@ namespace {
 constexpr const char *kSource = "..\\..\\c\\context";
 constexpr int kMaxDepth = 8;
 constexpr int kAppendStep = 64;
+constexpr int kEndOfText = 0x1A;  // Ctrl-Z
 
 // The current source. On the command line and in a variable, position is an offset into text
-// (which may run past its length); in a file, the file keeps the position.
+// (which may run past its length); in a file, the file keeps the position, a byte offset.
+//
+// Where text files end their lines in CR LF (kCrLfTextFiles), a file is read as in text mode: CR LF
+// comes as LF and Ctrl-Z ends the file. The C runtime's own text mode is not used for that: the
+// positions it reports are wrong in lines that end in LF alone (it counts every LF as two bytes),
+// and UngetChar, GotoMark and SetPosition go back to the positions reported. So the file is opened
+// in binary mode and GetChar translates; every position is the file offset of a character.
 struct InputContext {
   int mode;
   FILE *file;
@@ -73,7 +80,7 @@ int OpenEnvContext(const char *name) {
 
 int OpenFileContext(const char *path) {
   RequireClosed(126);
-  FILE *file = fopen(path, "r");
+  FILE *file = fopen(path, kCrLfTextFiles ? "rb" : "r");
   if (file == nullptr) return 1;
   g_context = kClosed;
   g_context.mode = CONTEXT_FILE;
@@ -129,6 +136,15 @@ int GetChar() {
     }
     case CONTEXT_FILE: {
       int c = fgetc(g_context.file);
+      if (kCrLfTextFiles && c == kEndOfText) {
+        fseek(g_context.file, -1, SEEK_CUR);  // the end stays where Ctrl-Z is, as at the end of file
+        return 0;
+      }
+      if (kCrLfTextFiles && c == '\r') {
+        int next = fgetc(g_context.file);
+        if (next == '\n') return '\n';
+        if (next != EOF) fseek(g_context.file, -1, SEEK_CUR);  // a CR alone is kept
+      }
       return c == EOF ? 0 : c;
     }
     default:

@@ -3,17 +3,18 @@
 // The quoting walk shared by QuoteIfNeeded and StripQuotes: a double quote outside quotes opens a
 // quoted part and is dropped; inside, it closes the part and is dropped, unless a backslash came
 // just before, in which case it is kept. A backslash is kept and toggles that flag. '/' is kept
-// inside quotes and becomes '\' outside. A multibyte character of the C runtime's current locale
-// is copied whole, so its trailing bytes are never read as quotes or backslashes.
+// inside quotes and becomes '\' outside. A multibyte character of the host (the C runtime's
+// current locale on POSIX, its multibyte code page on Windows) is copied whole, so its trailing
+// bytes are never read as quotes or backslashes.
 #include "file.h"
 
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
-#include <wchar.h>
 
 #include "diagnostics.h"
 #include "memory.h"
+#include "platform.h"
 
 namespace {
 
@@ -52,19 +53,12 @@ bool SameNoCase(const char *a, const char *b) {
   return *a == '\0' && *b == '\0';
 }
 
-// The byte length of the character at p; 1 for a single byte, a NUL or an invalid sequence.
-size_t CharLength(const char *p) {
-  mbstate_t state{};
-  size_t n = mbrlen(p, MB_CUR_MAX, &state);
-  return n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2) || n == 0 ? 1 : n;
-}
-
 // Writes the quoting walk of text to out; returns the end of what was written.
 char *WalkQuotes(const char *text, char *out) {
   bool in_quotes = false;
   bool backslash = false;
   for (const char *p = text; *p != '\0';) {
-    size_t n = CharLength(p);
+    size_t n = PlatformCharLength(p);
     if (n > 1) {
       memcpy(out, p, n);
       out += n;

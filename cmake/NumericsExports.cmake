@@ -2,8 +2,11 @@
 #   <out>/<build>/numerics.map          linker version script (plain names in NUMERICS_1, one node per '@' name)
 #   <out>/<build>/aliases.ld            "export" = implementation; for every function row
 #   <out>/<build>/numerics_impl.h       the implementations' declarations (data rows carry their export name)
+#   <out>/<build>/globals.txt           every symbol name aliases.ld and the data rows define (static archive)
 #   <out>/include/numerics_exports.h    the client declarations of both builds
 #   <out>/export_table.inc              X-macro list for the calculator and the tests
+#   <out>/export_symbols.inc            X-macro list of every export's symbol in each build, in the table's
+#                                       order, so that no reader needs a copy of the naming rule
 #   <out>/header_bound.inc              the names of the exports bound to NUMERICS_HEADER_1, for the tests
 #
 # c_library_names.tsv next to the list names the exports whose names the C library declares too, with
@@ -22,6 +25,25 @@
 # Families: clevel (C-level: trailing '_' in the reg build, regparm(3) there on i386), special (exported data:
 # leading '_' in the reg build), intrinsic, x87kernel, ext80, same (same name and convention in both builds).
 # The signature is a C function type, "double(double)", or for data the object type, "double".
+
+# The families, each with the words the reference page (KIND) and the manual pages (MAN) use for it. In
+# the MAN words, @reg@ stands for the export's name in numerics_reg, @version@ for an intrinsic's version
+# name, and *text* is set in bold.
+set(NUMERICS_FAMILIES clevel special intrinsic x87kernel ext80 same)
+set(NUMERICS_FAMILY_KIND_clevel "C-level (reg: regparm(3) on i386)")
+set(NUMERICS_FAMILY_MAN_clevel
+  "C-level function: in numerics_reg *@reg@*, with its first integer and pointer arguments in registers on i386 (regparm(3))")
+set(NUMERICS_FAMILY_KIND_special "data")
+set(NUMERICS_FAMILY_MAN_special "exported data: in numerics_reg *@reg@*")
+set(NUMERICS_FAMILY_KIND_intrinsic "Fortran intrinsic")
+set(NUMERICS_FAMILY_MAN_intrinsic
+  "Fortran intrinsic, the same name in both builds: symbol *IF*, version *@version@*, declared as *IF_@version@*")
+set(NUMERICS_FAMILY_KIND_x87kernel "x87 kernel")
+set(NUMERICS_FAMILY_MAN_x87kernel "x87 kernel: the same name and convention in both builds")
+set(NUMERICS_FAMILY_KIND_ext80 "80-bit support")
+set(NUMERICS_FAMILY_MAN_ext80 "80-bit support routine: the same name and convention in both builds")
+set(NUMERICS_FAMILY_KIND_same "support")
+set(NUMERICS_FAMILY_MAN_same "support routine: the same name and convention in both builds")
 
 function(numerics_export_name base family build out)
   if(build STREQUAL "reg" AND family STREQUAL "clevel")
@@ -44,6 +66,26 @@ function(numerics_write_if_changed path content)
   file(WRITE "${path}" "${content}")
 endfunction()
 
+# The one splitter of a row of the list: sets name, fn (the implementing function), family, sig and what
+# (the description), with the export's name in each build as stk_name and reg_name; name is "" when the
+# row does not have the list's columns. A macro: it sets the caller's variables.
+macro(numerics_split_export_row row)
+  set(name "")
+  set(fn "")
+  set(family "")
+  set(sig "")
+  set(what "")
+  if("${row}" MATCHES "^([^\t]+)\t([^\t]+)\t([^\t]+)\t([^\t]+)(\t([^\t]*))?$")
+    set(name "${CMAKE_MATCH_1}")
+    set(fn "${CMAKE_MATCH_2}")
+    set(family "${CMAKE_MATCH_3}")
+    set(sig "${CMAKE_MATCH_4}")
+    set(what "${CMAKE_MATCH_6}")
+  endif()
+  numerics_export_name("${name}" "${family}" stk stk_name)
+  numerics_export_name("${name}" "${family}" reg reg_name)
+endmacro()
+
 # Reads and checks the list: sets <rows_var> to its rows, each the row's line, with the section comments
 # ("# --- <title>") kept as "#<title>" entries so that readers can group the rows.
 function(numerics_read_export_list tsv rows_var)
@@ -62,12 +104,11 @@ function(numerics_read_export_list tsv rows_var)
     if(line MATCHES "^#" OR line STREQUAL "" OR line MATCHES "^name\t")
       continue()
     endif()
-    if(NOT line MATCHES "^([^\t]+)\t([^\t]+)\t([^\t]+)\t([^\t]+)(\t[^\t]*)?$")
+    numerics_split_export_row("${line}")
+    if(name STREQUAL "")
       message(FATAL_ERROR "${tsv}: expected name, implementation, family, signature [, description]: ${line}")
     endif()
-    set(name "${CMAKE_MATCH_1}")
-    set(family "${CMAKE_MATCH_3}")
-    if(NOT family MATCHES "^(clevel|special|intrinsic|x87kernel|ext80|same)$")
+    if(NOT family IN_LIST NUMERICS_FAMILIES)
       message(FATAL_ERROR "${tsv}: unknown family '${family}' for ${name}")
     endif()
     if(name IN_LIST seen_names)
@@ -82,18 +123,6 @@ function(numerics_read_export_list tsv rows_var)
   set(${rows_var} "${rows}" PARENT_SCOPE)
 endfunction()
 
-# Splits a row of the list (as numerics_read_export_list returns it) into name, family, sig and what (the
-# description), with the export's name in each build as stk_name and reg_name. A macro: it sets the
-# caller's variables.
-macro(numerics_split_export_row row)
-  string(REGEX MATCH "^([^\t]+)\t([^\t]+)\t([^\t]+)\t([^\t]+)(\t([^\t]*))?$" _ "${row}")
-  set(name "${CMAKE_MATCH_1}")
-  set(family "${CMAKE_MATCH_3}")
-  set(sig "${CMAKE_MATCH_4}")
-  set(what "${CMAKE_MATCH_6}")
-  numerics_export_name("${name}" "${family}" stk stk_name)
-  numerics_export_name("${name}" "${family}" reg reg_name)
-endmacro()
 
 # Splits a function signature, "double(double, int)", into its return type and parameter list ("void"
 # for none) in the caller's ret and params; sets ret to "" for a data row's object type.
@@ -126,11 +155,28 @@ function(numerics_read_c_library_names tsv prefix)
   set(${prefix}_names "${names}" PARENT_SCOPE)
 endfunction()
 
+# The header's own name of export <name>, numerics_<name>, where the C library's declaration of <name>
+# may disagree with the library's: its type differs (cabs takes a ComplexDouble, the C library's a double
+# _Complex), or it takes a time_t, which a client may choose wider than the library's (i386 with
+# -D_TIME_BITS=64). Sets <out> to "" for every other export. Reads clib_names and clib_type_<name> (from
+# numerics_read_c_library_names) in the caller's scope.
+function(numerics_renamed_client_name name sig out)
+  set(renamed "")
+  if(name IN_LIST clib_names AND (NOT sig STREQUAL clib_type_${name} OR sig MATCHES "time_t"))
+    set(renamed "numerics_${name}")
+  endif()
+  set(${out} "${renamed}" PARENT_SCOPE)
+endfunction()
+
 # One client declaration of export <name> (symbol <sym>, signature <sig>) into <out>. A name the C
 # library declares too (clib_names and clib_type_<name> from numerics_read_c_library_names, in the
 # caller's scope) gets the C library's exception specifier and is bound to <sym>@NUMERICS_HEADER_1;
-# where the C library's type differs it is declared as numerics_<name> (and under <sym> where that is
-# not the C library's name).
+# where the C library's declaration may disagree it is declared as numerics_<name>
+# (numerics_renamed_client_name), and under <sym> as well where that cannot clash: <sym> is not the C
+# library's name, or only a time_t differs. Under the C library's name a time_t is the client's, and that
+# declaration is left out where the client's time_t is not the library's (NUMERICS_CLIENT_TIME64); every
+# other name takes the library's, NumericsTime. Each declared name stands in parentheses, so that a
+# function-like macro of that name (<tgmath.h>'s sqrt) cannot expand it.
 #
 # The win32 configuration's header (c_library_names_win32.tsv) has wchar_t for the 16-bit text units,
 # imports the data (NUMERICS_IMPORT) and names a symbol only by an asm label (NUMERICS_SYMBOL): PE has
@@ -151,14 +197,16 @@ function(numerics_client_declaration name sym family sig out)
   if(family STREQUAL "clevel")
     set(prefix "NUMERICS_CLEVEL ")
   endif()
+  string(REPLACE "time_t" "NumericsTime" own_params "${params}")
   if(NOT name IN_LIST clib_names)
-    set(${out} "${prefix}${ret} ${sym}(${params});\n" PARENT_SCOPE)
+    set(${out} "${prefix}${ret} (${sym})(${own_params});\n" PARENT_SCOPE)
     return()
   endif()
   set(cnames "${sym}")
-  if(NOT sig STREQUAL clib_type_${name})
-    set(cnames "numerics_${name}")
-    if(NOT sym STREQUAL name)
+  numerics_renamed_client_name("${name}" "${sig}" renamed)
+  if(renamed)
+    set(cnames "${renamed}")
+    if(NOT sym STREQUAL name OR sig STREQUAL clib_type_${name})
       list(APPEND cnames "${sym}")
     endif()
   endif()
@@ -167,13 +215,18 @@ function(numerics_client_declaration name sym family sig out)
     if(NUMERICS_ARCH STREQUAL "win32" AND cname STREQUAL sym)
       # Imported, as the C runtime's headers declare most of these names (one declaration may come
       # before or after the other without a warning).
-      string(APPEND text "NUMERICS_IMPORT ${prefix}${ret} ${cname}(${params});\n")
+      set(decl "NUMERICS_IMPORT ${prefix}${ret} (${cname})(${params});\n")
     elseif(NUMERICS_ARCH STREQUAL "win32")
-      string(APPEND text "${prefix}${ret} ${cname}(${params}) NUMERICS_SYMBOL(${sym});\n")
+      set(decl "${prefix}${ret} (${cname})(${own_params}) NUMERICS_SYMBOL(${sym});\n")
+    elseif(cname STREQUAL name)
+      set(decl "${prefix}${ret} (${cname})(${params}) NUMERICS_NOTHROW; NUMERICS_BIND(${cname}, ${sym});\n")
+      if(params MATCHES "time_t")
+        set(decl "#if !defined(NUMERICS_CLIENT_TIME64)\n${decl}#endif\n")
+      endif()
     else()
-      string(APPEND text
-        "${prefix}${ret} ${cname}(${params}) NUMERICS_NOTHROW; NUMERICS_BIND(${cname}, ${sym});\n")
+      set(decl "${prefix}${ret} (${cname})(${own_params}) NUMERICS_NOTHROW; NUMERICS_BIND(${cname}, ${sym});\n")
     endif()
+    string(APPEND text "${decl}")
   endforeach()
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
@@ -188,8 +241,13 @@ function(numerics_generate_exports tsv out)
   numerics_read_c_library_names("${clib_list}" clib)
   set(listed "")
   foreach(line IN LISTS rows)
-    if(line MATCHES "^([^#\t][^\t]*)\t[^\t]+\t[^\t]+\t[^\t(]+\\(")
-      list(APPEND listed "${CMAKE_MATCH_1}")
+    if(line MATCHES "^#")
+      continue()
+    endif()
+    numerics_split_export_row("${line}")
+    numerics_split_signature("${sig}")
+    if(NOT ret STREQUAL "")
+      list(APPEND listed "${name}")
     endif()
   endforeach()
   foreach(name IN LISTS clib_names)
@@ -198,6 +256,7 @@ function(numerics_generate_exports tsv out)
     endif()
   endforeach()
   set(table "// Generated from mathlib/exports/exports.tsv; do not edit.\n")
+  set(symbols "// Generated from mathlib/exports/exports.tsv; do not edit.\n// NUMERICS_SYMBOLS(name, stk symbol, reg symbol), one per row of export_table.inc, in its order.\n")
   set(bound "// Generated from mathlib/exports/c_library_names.tsv; do not edit.\n")
   set(client_common "")
   foreach(build stk reg)
@@ -205,6 +264,7 @@ function(numerics_generate_exports tsv out)
     set(plain "")
     set(nodes "")
     set(aliases "/* Generated from mathlib/exports/exports.tsv; do not edit. */\n")
+    set(globals "")
     set(impl "// Generated from mathlib/exports/exports.tsv; do not edit.\n#pragma once\n#include \"numerics_types.h\"\n\n/* Implementations are protected (direct, non-interposable calls inside the library) and made local by\n   the version script; only the export names of the list reach the dynamic symbol table. */\n#define NUMERICS_IMPL __attribute__((visibility(\"protected\")))\n#define NUMERICS_DATA __attribute__((visibility(\"default\")))\n#define NUMERICS_DATA_NAME(sym) __asm__(sym)\n\n")
     if(NUMERICS_ARCH STREQUAL "win32")
       # A DLL exports what its module-definition file lists and nothing else, and calls inside it are
@@ -218,13 +278,12 @@ function(numerics_generate_exports tsv out)
       if(line MATCHES "^#")
         continue()
       endif()
-      string(REPLACE "\t" ";" cols "${line}")
-      list(GET cols 0 name)
-      list(GET cols 1 fn)
-      list(GET cols 2 family)
-      list(GET cols 3 sig)
-      numerics_export_name("${name}" "${family}" "${build}" sym)
+      numerics_split_export_row("${line}")
+      set(sym "${${build}_name}")
       numerics_split_signature("${sig}")
+      if(build STREQUAL "stk")
+        string(APPEND symbols "NUMERICS_SYMBOLS(\"${name}\", \"${stk_name}\", \"${reg_name}\")\n")
+      endif()
       if(NOT ret STREQUAL "")
         if(NOT fn IN_LIST declared)
           list(APPEND declared "${fn}")
@@ -235,8 +294,10 @@ function(numerics_generate_exports tsv out)
           endif()
         endif()
         string(APPEND aliases "\"${sym}\" = ${fn};\n")
+        string(APPEND globals "${sym}\n")
         if(name IN_LIST clib_names)
           string(APPEND aliases "\"${sym}@NUMERICS_HEADER_1\" = ${fn};\n")
+          string(APPEND globals "${sym}@NUMERICS_HEADER_1\n")
           if(build STREQUAL "stk")
             string(APPEND bound "\"${name}\",\n")
           endif()
@@ -254,6 +315,7 @@ function(numerics_generate_exports tsv out)
       else()
         # Data: the object is defined under its export name, so it has its true size in the dynamic table.
         string(APPEND impl "extern \"C\" NUMERICS_DATA const ${sig} ${fn} NUMERICS_DATA_NAME(\"${sym}\");\n")
+        string(APPEND globals "${sym}\n")
         if(build STREQUAL "stk")
           string(APPEND table "NUMERICS_DATA(\"${name}\", \"${family}\", ${sig}, \"${sig}\")\n")
         endif()
@@ -274,6 +336,7 @@ function(numerics_generate_exports tsv out)
     numerics_write_if_changed("${dir}/numerics.map" "/* Generated from mathlib/exports/exports.tsv; do not edit. */\nNUMERICS_1 {\n  global:\n    ${plain_text};\n  local: *;\n};\n${nodes}NUMERICS_HEADER_1 { };\n")
     numerics_write_if_changed("${dir}/aliases.ld" "${aliases}")
     numerics_write_if_changed("${dir}/numerics_impl.h" "${impl}")
+    numerics_write_if_changed("${dir}/globals.txt" "${globals}")
     set(client_${build} "${client}#if defined(NUMERICS_SUPPORT)\n${support}#endif\n")
   endforeach()
 
@@ -288,6 +351,7 @@ ${client_stk}#endif
 ${client_common}#endif
 ")
   numerics_write_if_changed("${out}/export_table.inc" "${table}")
+  numerics_write_if_changed("${out}/export_symbols.inc" "${symbols}")
   numerics_write_if_changed("${out}/header_bound.inc" "${bound}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${tsv}" "${clib_list}")
 endfunction()

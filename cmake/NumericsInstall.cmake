@@ -1,7 +1,7 @@
-# Install rules, in three components: runtime (the two libraries with their runtime stand-ins), dev (the
-# client headers, pkg-config files, the CMake package, the development links, section 3 pages, the
-# README and docs/) and tools (numcalc and its page). cmake/NumericsPackage.cmake makes Debian packages
-# of them.
+# Install rules, in components: one per shared library (numerics_stk, numerics_reg, cruntime_stk,
+# cruntime_reg: a package per SONAME), dev (the client headers, pkg-config files, the CMake package, the
+# development links, the static libraries, section 3 pages), doc (the README, the changelog and docs/) and
+# tools (numcalc and its page). cmake/NumericsPackage.cmake makes Debian packages of them.
 include(CMakePackageConfigHelpers)
 
 # The package configuration: in the library folder where find_package looks in it (lib, lib/<multiarch>),
@@ -13,18 +13,9 @@ else()
   set(NUMERICS_CMAKE_DIR lib/cmake/numerics-${NUMERICS_ARCH})
 endif()
 
-# Without -fno-builtin, the compilers fold or inline these standard names, so a client's call never
-# reaches numerics_stk (sin(0.5) becomes a constant, fabs and floor become instructions). The reg build's
-# names carry an underscore and are not affected. The pkg-config file and the numerics::stk target carry
-# -fno-builtin-<name> for exactly these; README.md lists them.
-set(NUMERICS_BUILTIN_NAMES
-  finite sqrt hypot cabs fabs floor ceil fmod modf frexp ldexp exp log log10 log2 sin cos tan asin acos
-  atan atan2 pow cosh sinh tanh acosh asinh atanh j0 j1 jn y0 y1 yn)
-list(TRANSFORM NUMERICS_BUILTIN_NAMES PREPEND -fno-builtin- OUTPUT_VARIABLE NUMERICS_NO_BUILTIN_FLAGS)
-
 # pkg-config files find the prefix from where they are installed (<prefix>/<libdir>/pkgconfig), so that
-# the same file serves a DESTDIR staging root, an unpacked package and a prefix given at install time.
-# An absolute libdir or includedir is written as it is.
+# the same file serves a DESTDIR staging root and a prefix given at install time; a build for /usr names
+# it (below). An absolute libdir or includedir is written as it is.
 option(NUMERICS_PKGCONFIG_RPATH "pkg-config Libs also add -Wl,-rpath to the library folder" OFF)
 file(RELATIVE_PATH NUMERICS_PC_UP /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" NUMERICS_PC_UP "${NUMERICS_PC_UP}")
@@ -35,6 +26,13 @@ foreach(dir LIBDIR INCLUDEDIR)
     set(NUMERICS_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
   endif()
 endforeach()
+# A build for /usr (the Debian packages) names prefix=/usr, so that pkg-config prints clean system paths
+# (an unpacked package is read with PKG_CONFIG_SYSROOT_DIR).
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(NUMERICS_PC_PREFIX "# The system's prefix.\nprefix=/usr")
+else()
+  set(NUMERICS_PC_PREFIX "# Relocatable: the prefix is found from where this file is installed (<prefix>/<libdir>/pkgconfig).\nprefix=\${pcfiledir}/${NUMERICS_PC_UP}")
+endif()
 if(NUMERICS_PKGCONFIG_RPATH)
   set(NUMERICS_PC_RPATH " -Wl,-rpath,\${libdir}")
 else()
@@ -42,33 +40,46 @@ else()
 endif()
 
 foreach(build stk reg)
-  set_target_properties(numerics_${build} cruntime_${build} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  # Outside the system's library folders, the library finds its runtime beside it; under /usr the
+  # dynamic linker's own search finds it, and the libraries carry no run path.
+  if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+    set_target_properties(numerics_${build} cruntime_${build} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  endif()
   set_target_properties(numerics_${build} PROPERTIES EXPORT_NAME ${build})
-  target_include_directories(numerics_${build} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  # The usage requirements (cmake/NumericsUsage.cmake), as the pkg-config file's Cflags.
   if(build STREQUAL "reg")
-    target_compile_definitions(numerics_${build} INTERFACE $<INSTALL_INTERFACE:NUMERICS_REG>)
     set(NUMERICS_PC_CFLAGS " -DNUMERICS_REG")
   else()
-    target_compile_options(numerics_${build} INTERFACE
-      "$<INSTALL_INTERFACE:$<$<COMPILE_LANGUAGE:C,CXX>:${NUMERICS_NO_BUILTIN_FLAGS}>>")
     list(JOIN NUMERICS_NO_BUILTIN_FLAGS " " NUMERICS_PC_CFLAGS)
     string(PREPEND NUMERICS_PC_CFLAGS " ")
   endif()
   set_target_properties(cruntime_${build} PROPERTIES EXPORT_NAME cruntime_${build})
   # (Win32: the DLLs are RUNTIME files, to bin/; their import libraries ARCHIVE files, to lib/.)
-  install(TARGETS numerics_${build} cruntime_${build} EXPORT numericsTargets
-          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev
-          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
-          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
+  foreach(library numerics cruntime)
+    install(TARGETS ${library}_${build} EXPORT numericsTargets
+            LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${library}_${build} NAMELINK_COMPONENT dev
+            RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${library}_${build}
+            ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
+  endforeach()
   if(NUMERICS_ARCH STREQUAL "win32")
     # The module-definition file: what an MSVC user makes an import library from.
     install(FILES ${NUMERICS_GENERATED}/${build}/numerics_${build}.def DESTINATION ${CMAKE_INSTALL_LIBDIR}
             COMPONENT dev)
   endif()
+  if(NUMERICS_BUILD_STATIC)
+    # The static libraries beside the shared ones; numerics::<build>_static links its runtime's archive.
+    set_target_properties(numerics_${build}_static PROPERTIES EXPORT_NAME ${build}_static)
+    set_target_properties(cruntime_${build}_static PROPERTIES EXPORT_NAME cruntime_${build}_static)
+    install(TARGETS numerics_${build}_static cruntime_${build}_static EXPORT numericsTargets
+            ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
+    set(NUMERICS_PC_LIBS_PRIVATE "\nLibs.private: -lcruntime_${build}")
+  else()
+    set(NUMERICS_PC_LIBS_PRIVATE "")
+  endif()
 
   set(NUMERICS_PC_BUILD ${build})
-  configure_file(${PROJECT_SOURCE_DIR}/cmake/numerics.pc.in ${CMAKE_BINARY_DIR}/pkgconfig/numerics_${build}.pc @ONLY)
-  install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/numerics_${build}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/numerics.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/numerics_${build}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/numerics_${build}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
           COMPONENT dev)
 endforeach()
 
@@ -78,17 +89,21 @@ install(FILES ${PROJECT_SOURCE_DIR}/mathlib/include/numerics.h ${PROJECT_SOURCE_
 
 install(EXPORT numericsTargets NAMESPACE numerics:: DESTINATION ${NUMERICS_CMAKE_DIR} COMPONENT dev)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/numericsConfig.cmake.in
-  ${CMAKE_BINARY_DIR}/cmake/numericsConfig.cmake INSTALL_DESTINATION ${NUMERICS_CMAKE_DIR})
-write_basic_package_version_file(${CMAKE_BINARY_DIR}/cmake/numericsConfigVersion.cmake
+  ${PROJECT_BINARY_DIR}/cmake/numericsConfig.cmake INSTALL_DESTINATION ${NUMERICS_CMAKE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/cmake/numericsConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
-install(FILES ${CMAKE_BINARY_DIR}/cmake/numericsConfig.cmake ${CMAKE_BINARY_DIR}/cmake/numericsConfigVersion.cmake
+install(FILES ${PROJECT_BINARY_DIR}/cmake/numericsConfig.cmake ${PROJECT_BINARY_DIR}/cmake/numericsConfigVersion.cmake
         DESTINATION ${NUMERICS_CMAKE_DIR} COMPONENT dev)
 
 # Section 3 pages, written from the export list at configure time (cmake/NumericsManPages.cmake).
 install(DIRECTORY ${NUMERICS_GENERATED}/man/man3 DESTINATION ${CMAKE_INSTALL_MANDIR} COMPONENT dev)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE
-        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT dev)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT dev
+# The licence is the Debian copyright file where that is installed (cmake/NumericsPackage.cmake).
+set(NUMERICS_DOC_FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+if(NOT NUMERICS_DEBIAN_DOCS)
+  list(APPEND NUMERICS_DOC_FILES ${PROJECT_SOURCE_DIR}/LICENSE)
+endif()
+install(FILES ${NUMERICS_DOC_FILES} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT doc)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT doc
         PATTERN man EXCLUDE)
 
 # numcalc loads the libraries of its own target, so the i386 one is numcalc-i386 (with its page under

@@ -3,9 +3,11 @@
 #   <out>/man3/numerics-<family>.3     one page per section of the list ("# --- <title>"): every export of
 #                                      the section with its names in both builds, declaration, signature,
 #                                      kind, what it does and how it reports errors
-#   <out>/man3/<name>.3                ".so" pages that lead each distinctive export name (sin_, __LDcvt,
-#                                      IF@DSIN, ___d_infinity) to its family page; plain C names (sin) get
-#                                      none, so that the system's own pages keep their names
+#   <out>/man3/<name>.3                ".so" pages that lead each distinctive name to its family page: the
+#                                      export names (sin_, __LDcvt, IF@DSIN, ___d_infinity) and the names
+#                                      numerics.h declares them under (IF_DSIN, numerics_cabs); plain C
+#                                      names (sin) get none, so that the system's own pages keep their names
+# Every page carries the release date in its .TH line.
 include(${CMAKE_CURRENT_LIST_DIR}/NumericsExports.cmake)
 
 # Text for the man macros: backslashes and dashes escaped.
@@ -24,10 +26,12 @@ function(numerics_man_slug title out)
   set(${out} "${slug}" PARENT_SCOPE)
 endfunction()
 
-function(numerics_write_man_pages tsv out version)
+function(numerics_write_man_pages tsv out version date)
   numerics_read_export_list("${tsv}" rows)
+  get_filename_component(list_dir "${tsv}" DIRECTORY)
+  numerics_read_c_library_names("${list_dir}/c_library_names.tsv" clib)
   set(dir "${out}/man3")
-  set(th_tail "\"\" \"numerics ${version}\" \"numerics library\"")
+  set(th_tail "${date} \"numerics ${version}\" \"numerics library\"")
   set(reports_common "Reports go through the library's error handler (numerics\\-frame(3)). The report's \
 record is offered to the handler installed with \\fB_set_matherr\\fR; when the handler declines, the library writes \
 the message line (\"Domain error in sqrt\") to standard error, sets \\fBerrno\\fR (EDOM for DOMAIN, ERANGE \
@@ -99,38 +103,57 @@ numerics(3), numcalc(1)
         endif()
       endif()
     endforeach()
-    # The declaration as numerics.h makes it (intrinsics under their C name IF_<name>).
-    set(c_name "${stk_name}")
+    # The declarations as numerics.h makes them: intrinsics under their C name IF_<name>, exports whose
+    # C library declaration may disagree as numerics_<name> (on the library's time type), and those as
+    # well under their own name where only a time_t differs (numerics_renamed_client_name). Each of these
+    # names leads to the family page too.
+    set(c_names "${stk_name}")
     set(symbol_note "")
     if(name MATCHES "^IF@(.*)$")
       set(version_name "${CMAKE_MATCH_1}")
-      set(c_name "IF_${version_name}")
+      set(c_names "IF_${version_name}")
       set(symbol_note "  /* symbol ${name} */")
     endif()
-    numerics_split_signature("${sig}")
-    if(NOT ret STREQUAL "")
-      set(decl "${ret} ${c_name}(${params});${symbol_note}")
-    else()
-      set(decl "extern const ${sig} ${c_name};")
+    numerics_renamed_client_name("${name}" "${sig}" renamed)
+    if(renamed)
+      if(sig STREQUAL "${clib_type_${name}}")
+        list(APPEND c_names "${renamed}")
+      else()
+        set(c_names "${renamed}")
+      endif()
     endif()
-    numerics_roff("${decl}" decl)
-    string(APPEND synopsis "${decl}\n")
+    numerics_split_signature("${sig}")
+    foreach(c_name IN LISTS c_names)
+      if(NOT c_name STREQUAL stk_name)
+        list(APPEND links "${c_name}|numerics-${slug}")
+      endif()
+      set(note "${symbol_note}")
+      set(decl_params "${params}")
+      if(c_name STREQUAL renamed)
+        set(note "  /* symbol ${stk_name} */")
+        string(REPLACE "time_t" "NumericsTime" decl_params "${params}")
+      endif()
+      if(NOT ret STREQUAL "")
+        set(decl "${ret} ${c_name}(${decl_params});${note}")
+      else()
+        set(decl "extern const ${sig} ${c_name};")
+      endif()
+      numerics_roff("${decl}" decl)
+      string(APPEND synopsis "${decl}\n")
+    endforeach()
     # The entry: names, signature and kind, what it does.
     numerics_roff("${stk_name}" stk_roff)
     numerics_roff("${reg_name}" reg_roff)
     numerics_roff("${sig}" sig_roff)
-    if(family STREQUAL "clevel")
-      set(kind "C\\-level function: in numerics_reg \\fB${reg_roff}\\fR, with its first integer and pointer arguments in registers on i386 (regparm(3))")
-    elseif(family STREQUAL "special")
-      set(kind "exported data: in numerics_reg \\fB${reg_roff}\\fR")
-    elseif(family STREQUAL "intrinsic")
-      set(kind "Fortran intrinsic, the same name in both builds: symbol \\fBIF\\fR, version \\fB${version_name}\\fR, declared as \\fBIF_${version_name}\\fR")
-    elseif(family STREQUAL "x87kernel")
-      set(kind "x87 kernel: the same name and convention in both builds")
-    elseif(family STREQUAL "ext80")
-      set(kind "80\\-bit support routine: the same name and convention in both builds")
-    else()
-      set(kind "support routine: the same name and convention in both builds")
+    # The family's words, with the reg name and the version put in and the bold marks set.
+    numerics_roff("${NUMERICS_FAMILY_MAN_${family}}" kind)
+    string(REPLACE "@reg@" "${reg_roff}" kind "${kind}")
+    string(REPLACE "@version@" "${version_name}" kind "${kind}")
+    string(REGEX REPLACE "\\*([^*]*)\\*" "\\\\fB\\1\\\\fR" kind "${kind}")
+    if(NOT c_names STREQUAL stk_name AND NOT name MATCHES "^IF@")
+      list(JOIN c_names "\\fR and \\fB" declared_as)
+      string(REPLACE "-" "\\-" declared_as "${declared_as}")
+      string(APPEND kind "; numerics.h declares it as \\fB${declared_as}\\fR")
     endif()
     if(what STREQUAL "")
       set(what "(no description in the export list)")
@@ -175,8 +198,8 @@ no symbol versions: an import library binds each name to the DLL the link finds 
 The elementary functions run on the x87 when the runtime reports one, otherwise on their software paths.
 .SH FAMILIES
 Each page lists its exports with their names in both builds, declaration, signature, what they do and how
-they report errors. Every name that is not a plain C name (sin_, __LDcvt, IF@DSIN) also has a page of its
-own that leads to its family's page.
+they report errors. Every name that is not a plain C name (sin_, __LDcvt, IF@DSIN, and the names numerics.h
+declares, IF_DSIN, numerics_cabs) also has a page of its own that leads to its family's page.
 ${index}.SH ERRORS
 ${reports_common}
 .SH SEE ALSO

@@ -5,31 +5,35 @@ if(NUMERICS_ARCH STREQUAL "win32")
 endif()
 
 # Debian packages of the install components (cpack -G DEB in a build configured for /usr):
-#   libnumerics1      runtime: libnumerics_stk, libnumerics_reg and their runtimes (Multi-Arch: same)
-#   libnumerics-dev   dev: headers, pkg-config files, CMake package, section 3 pages, README and docs
+#   libnumerics-stk1, libnumerics-reg1, libcruntime-stk1, libcruntime-reg1
+#                     one shared library each, named after its SONAME (Multi-Arch: same)
+#   libnumerics-dev   dev: headers, pkg-config files, CMake package, development links, static libraries
+#                     (with NUMERICS_BUILD_STATIC), section 3 pages
+#   numerics-doc      doc: README, changelog and docs/ (Architecture: all)
 #   numerics-tools    tools: numcalc and its page (numerics-tools-i386: numcalc-i386)
-# The i386 build makes i386 packages with the i386 multiarch paths, so both sets install side by side:
-# the library packages are Multi-Arch: same, the calculators have a name and a package per architecture.
+# with a -dbgsym package of the debug information for each package of binaries. The i386 build makes i386
+# packages with the i386 multiarch paths, so both sets install side by side: the library packages are
+# Multi-Arch: same, the calculators have a name and a package per architecture.
 set(NUMERICS_DEB_CONTACT "the numerics developers <numerics@example.org>")
 if(NUMERICS_ARCH STREQUAL "i386")
   set(NUMERICS_DEB_ARCH i386)
 else()
   set(NUMERICS_DEB_ARCH amd64)
 endif()
-set(NUMERICS_DEB_PACKAGES runtime libnumerics${PROJECT_VERSION_MAJOR} dev libnumerics-dev tools numerics-tools${NUMERICS_NUMCALC_SUFFIX})
+set(NUMERICS_DEB_LIBRARIES numerics_stk numerics_reg cruntime_stk cruntime_reg)
+set(NUMERICS_DEB_PACKAGES dev libnumerics-dev doc numerics-doc tools numerics-tools${NUMERICS_NUMCALC_SUFFIX})
+foreach(library IN LISTS NUMERICS_DEB_LIBRARIES)
+  string(REPLACE "_" "-" name "lib${library}${PROJECT_VERSION_MAJOR}")
+  set(NUMERICS_DEB_NAME_${library} ${name})
+  list(APPEND NUMERICS_DEB_PACKAGES ${library} ${name})
+endforeach()
 
 # Every package carries its Debian copyright file and changelog in /usr/share/doc/<package>; they are
-# installed only by a build for /usr (or with NUMERICS_DEBIAN_DOCS), which is what the packages are made
-# from. Both are the same bytes on every architecture (Multi-Arch: same wants that).
-if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
-  set(debian_docs_default ON)
-else()
-  set(debian_docs_default OFF)
-endif()
-option(NUMERICS_DEBIAN_DOCS "Install the Debian copyright and changelog files and compress the man pages"
-       ${debian_docs_default})
+# installed only with NUMERICS_DEBIAN_DOCS (cmake/NumericsDebian.cmake: on in a build for /usr, which is
+# what the packages are made from). Both are the same bytes on every architecture (Multi-Arch: same wants
+# that).
 if(NUMERICS_DEBIAN_DOCS)
-  set(deb ${CMAKE_BINARY_DIR}/debian)
+  set(deb ${PROJECT_BINARY_DIR}/debian)
   file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
   string(REGEX REPLACE "^MIT License\n\n[^\n]*\n\n" "" license "${license}")
   string(REGEX REPLACE "\n\n" "\n.\n" license "${license}")
@@ -55,6 +59,14 @@ ${license}")
     install(FILES ${deb}/copyright ${deb}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${name}
             COMPONENT ${component})
   endwhile()
+  # The i386 calculator's code holds "argument" as two 4-byte immediates, which lintian's spelling check
+  # reads as the word "ment".
+  if(NUMERICS_ARCH STREQUAL "i386")
+    file(WRITE ${deb}/numerics-tools-i386 "# numcalc-i386 moves \"argument\" into place as two 4-byte immediates, \"argu\" and \"ment\".
+numerics-tools-i386: spelling-error-in-binary ment meant [usr/bin/numcalc-i386]
+")
+    install(FILES ${deb}/numerics-tools-i386 DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT tools)
+  endif()
   # Installed pages are compressed, as Debian wants them (install(CODE) of each component runs last).
   foreach(component dev tools)
     install(CODE "
@@ -71,51 +83,98 @@ set(CPACK_PACKAGE_VENDOR "the numerics developers")
 set(CPACK_PACKAGE_CONTACT "${NUMERICS_DEB_CONTACT}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
-set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+# The binaries are stripped by the -dbgsym step, which keeps their debug information.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL runtime dev tools)
+set(CPACK_COMPONENTS_ALL ${NUMERICS_DEB_LIBRARIES} dev doc tools)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${NUMERICS_DEB_ARCH})
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://example.org/numerics")
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+set(CPACK_STRIP_FILES OFF)
 
 set(version ${PROJECT_VERSION}-1)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libnumerics${PROJECT_VERSION_MAJOR})
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
+if(NUMERICS_ARCH STREQUAL "i386")
+  set(sse2 "\n.\nThis i386 build needs a processor with SSE2 (its doubles are SSE doubles).")
+else()
+  set(sse2 "")
+endif()
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-file(WRITE ${CMAKE_BINARY_DIR}/debian/triggers "activate-noawait ldconfig\n")
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/triggers)
-set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "math runtime library for 32-bit x86 compilers
-numerics_stk and numerics_reg: the C math functions, Fortran intrinsics,
-error reporting through a replaceable handler, classification, software
-80-bit arithmetic and decimal text conversion, in two naming and calling
-conventions, with their runtime stand-ins.")
+file(WRITE ${PROJECT_BINARY_DIR}/debian/triggers "activate-noawait ldconfig\n")
+set(about "numerics_stk and numerics_reg are one math runtime library in two naming and
+calling conventions: the C math functions, Fortran intrinsics, error
+reporting through a replaceable handler, classification, software 80-bit
+arithmetic and decimal text conversion.")
+foreach(library IN LISTS NUMERICS_DEB_LIBRARIES)
+  string(TOUPPER ${library} component)
+  string(REGEX REPLACE "_.*" "" kind ${library})
+  string(REGEX REPLACE ".*_" "" build ${library})
+  set(CPACK_DEBIAN_${component}_PACKAGE_NAME ${NUMERICS_DEB_NAME_${library}})
+  set(CPACK_DEBIAN_${component}_PACKAGE_SECTION libs)
+  set(CPACK_DEBIAN_${component}_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/triggers)
+  if(kind STREQUAL "numerics")
+    set(CPACK_COMPONENT_${component}_DESCRIPTION "math runtime library for 32-bit x86 compilers (${build} build)
+${about}
+.
+This package holds lib${library}.${sse2}")
+  else()
+    set(CPACK_COMPONENT_${component}_DESCRIPTION "runtime services of the numerics math library (${build} build)
+${about}
+.
+This package holds lib${library}, the runtime stand-in that
+libnumerics_${build} takes its C runtime services from.${sse2}")
+  endif()
+endforeach()
 
+set(exact "")
+foreach(library IN LISTS NUMERICS_DEB_LIBRARIES)
+  list(APPEND exact "${NUMERICS_DEB_NAME_${library}} (= ${version})")
+endforeach()
+list(JOIN exact ", " exact)
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME libnumerics-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libnumerics${PROJECT_VERSION_MAJOR} (= ${version})")
+set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "${exact}")
+set(CPACK_DEBIAN_DEV_PACKAGE_SUGGESTS "numerics-doc")
+if(NUMERICS_BUILD_STATIC)
+  set(static " the static libraries,")
+else()
+  set(static "")
+endif()
 set(CPACK_COMPONENT_DEV_DESCRIPTION "math runtime library for 32-bit x86 compilers (development files)
 The headers, pkg-config files (numerics_stk, numerics_reg), the CMake
 package (find_package(numerics) gives numerics::stk and numerics::reg),
-the section 3 manual pages and the documentation.")
+the development links,${static} the section 3 manual pages.${sse2}")
+
+set(CPACK_DEBIAN_DOC_PACKAGE_NAME numerics-doc)
+set(CPACK_DEBIAN_DOC_PACKAGE_SECTION doc)
+set(CPACK_DEBIAN_DOC_PACKAGE_ARCHITECTURE all)
+set(CPACK_COMPONENT_DOC_DESCRIPTION "math runtime library for 32-bit x86 compilers (documentation)
+The user guide, the changelog, the reference of every export, the
+accuracy report with its plots, the performance and equivalence reports.")
 
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME numerics-tools${NUMERICS_NUMCALC_SUFFIX})
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION math)
 set(CPACK_COMPONENT_TOOLS_DESCRIPTION "calculator for the numerics math runtime library
 numcalc calls any export of the numerics libraries by name and shows the
-result with its bit pattern, errno and the library's report.")
+result with its bit pattern, errno and the library's report.${sse2}")
 
 # The dependencies on the C and C++ libraries are read from the built files when packaging
 # (cmake/NumericsPackageDepends.cmake): the newest C library symbol version they use.
 set(NUMERICS_DEB_VERSION ${version})
 configure_file(${PROJECT_SOURCE_DIR}/cmake/NumericsPackageDepends.cmake.in
-               ${CMAKE_BINARY_DIR}/NumericsPackageDepends.cmake @ONLY)
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/NumericsPackageDepends.cmake)
+               ${PROJECT_BINARY_DIR}/NumericsPackageDepends.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/NumericsPackageDepends.cmake)
 # The library packages are Multi-Arch: same (their files outside the multiarch folders are the same bytes
 # on every architecture). This CPack writes no Multi-Arch field, so the packages get it once made.
-set(CPACK_NUMERICS_MULTIARCH_SAME ${CPACK_DEBIAN_RUNTIME_PACKAGE_NAME} ${CPACK_DEBIAN_DEV_PACKAGE_NAME})
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/NumericsPackageMultiArch.cmake)
+set(CPACK_NUMERICS_MULTIARCH_SAME ${CPACK_DEBIAN_DEV_PACKAGE_NAME})
+foreach(library IN LISTS NUMERICS_DEB_LIBRARIES)
+  list(APPEND CPACK_NUMERICS_MULTIARCH_SAME ${NUMERICS_DEB_NAME_${library}})
+endforeach()
+set(CPACK_NUMERICS_LIBRARIES ${NUMERICS_DEB_LIBRARIES})
+set(CPACK_NUMERICS_VERSION ${version})
+set(CPACK_NUMERICS_DEBIAN_DOCS ${PROJECT_BINARY_DIR}/debian/copyright ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/NumericsPackageFinish.cmake)
 include(CPack)

@@ -50,8 +50,9 @@ int main(void) {
   double d = NUMERICS_C(strtod)(text, &end);
   printf("strtod(\"%s\") = %g, rest \"%s\"\n", text, d, end);
 
-  /* Wide text is 16-bit units (char16_t): u"..." literals pass as they are. */
-  const char16_t *wide = u"2.5e3";
+  /* Wide text is 16-bit units (char16_t). From C11 on a u"2.5e3" literal passes as it is; C99 spells the
+     units out. */
+  static const char16_t wide[] = {'2', '.', '5', 'e', '3', 0};
   char16_t *wide_end;
   d = numerics_wcstod(wide, &wide_end); /* the C library's wcstod takes wchar_t text */
   printf("wcstod(u\"2.5e3\") = %g, end after %d units\n", d, (int)(wide_end - wide));

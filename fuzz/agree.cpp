@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "observation.h"
 
 using namespace fuzz;
 using numerics_client::Build;
@@ -65,35 +66,15 @@ struct Outcome {
   Sink records;  // the error records the handler received
 };
 
-Outcome *current = nullptr;
-
-// Takes every report, writes it into the outcome and accepts it (no message, errno untouched).
-int Accept(MathExceptionRecord *r) {
-  if (current) {
-    Sink &out = current->records;
-    out.Put(r->type);
-    const char *name = r->name ? r->name : "(null)";
-    out.Append(name, std::strlen(name));
-    out.Put(r->first_arg);
-    out.Put(r->second_arg);
-    out.Put(r->retval);
-  }
-  return 1;
-}
-
 struct Side {
   LoadedLibrary lib;
-  volatile unsigned char *real87;  // one byte, as the runtime defines it
-  unsigned (*raised)();
-  void (*clear_raised)();
+  numerics_client::RuntimeHooks runtime;
   explicit Side(Build build) : lib(build, NUMERICS_LIB_DIR) {
     Check(lib.handle() != nullptr, "cannot load %s: %s", lib.path().c_str(), lib.error().c_str());
-    real87 = static_cast<volatile unsigned char *>(lib.RuntimeSymbol("__real87"));
-    raised = reinterpret_cast<unsigned (*)()>(lib.RuntimeSymbol("cruntime_raised"));
-    clear_raised = reinterpret_cast<void (*)()>(lib.RuntimeSymbol("cruntime_clear_raised"));
-    Check(real87 && raised && clear_raised, "%s: runtime symbols missing", lib.path().c_str());
-    const ExportInfo *set = numerics_client::FindExport("_set_matherr");
-    Function<void(MathHandler)>(lib.Address("_set_matherr"), numerics_client::UsesRegparm(build, *set))(Accept);
+    std::string error;
+    Check(runtime.Bind(lib, error), "%s: %s", lib.path().c_str(), error.c_str());
+    // Every report is kept and accepted (no message, errno untouched).
+    runtime.SetHandler(&numerics_client::AcceptingHandler);
   }
 };
 
@@ -324,10 +305,6 @@ Outcome Call(Side &side, const ExportInfo &info, std::tuple<Arg<A>...> &args) {
   Outcome o;
   Texts texts;
   std::apply([&](auto &...a) { (a.Prepare(texts), ...); }, args);
-  current = &o;
-  side.clear_raised();
-  asm volatile("fnclex");
-  errno = 0;
   auto call = [&] { return std::apply([&](auto &...a) { return fn(a.Value()...); }, args); };
   // The first char* argument, if any, is where a returned char* may point.
   const void *buffer = nullptr;
@@ -338,31 +315,38 @@ Outcome Call(Side &side, const ExportInfo &info, std::tuple<Arg<A>...> &args) {
       }
     }(), ...);
   }, args);
+  // Each call starts from the same x87 state (fninit, the default control word), whatever the call
+  // before it left.
+  using Result = std::conditional_t<std::is_void_v<R>, int, R>;
+  Result r{};
+  const numerics_client::CallEffects e = numerics_client::ObserveCall(side.runtime, numerics_client::X87Start{}, [&] {
+    if constexpr (std::is_void_v<R>) call();
+    else r = call();
+  });
+  o.error = e.error;
   if constexpr (std::is_void_v<R>) {
-    call();
-    o.error = errno;
   } else if constexpr (std::is_pointer_v<R> &&
                        (std::is_same_v<std::remove_pointer_t<R>, char> ||
                         std::is_same_v<std::remove_pointer_t<R>, wchar_t> ||
                         std::is_same_v<std::remove_pointer_t<R>, char16_t>)) {
-    const R r = call();
-    o.error = errno;
     PutText(o.bytes, r, buffer, kBuffer * sizeof(std::remove_pointer_t<R>));
   } else if constexpr (std::is_pointer_v<R> && sizeof...(A) > 0) {
     // The complex functions return their result pointer: its offset from the first argument.
-    const R r = call();
-    o.error = errno;
     o.bytes.Put(static_cast<int64_t>(reinterpret_cast<const char *>(r) -
                                       reinterpret_cast<const char *>(std::get<0>(args).now)));
   } else {
-    const R r = call();
-    o.error = errno;
     o.bytes.Put(r);
   }
-  asm volatile("fnstsw %0" : "=m"(o.x87_status));
-  asm volatile("fnstcw %0" : "=m"(o.x87_control));
-  o.raised = side.raised();
-  current = nullptr;
+  o.x87_status = e.status;
+  o.x87_control = e.control;
+  o.raised = e.raised;
+  for (const numerics_client::HandlerRecord &h : e.records) {
+    o.records.Put(h.record.type);
+    o.records.Append(h.name.data(), h.name.size());
+    o.records.Put(h.record.first_arg);
+    o.records.Put(h.record.second_arg);
+    o.records.Put(h.record.retval);
+  }
   std::apply([&](auto &...a) { (a.Observe(o.bytes, texts), ...); }, args);
   return o;
 }
@@ -449,8 +433,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const uint8_t path = in.Take<uint8_t>();
   const auto &entries = Entries();
   const Entry &e = entries[in.Take<uint16_t>() % entries.size()];
-  *Stk().real87 = path & 1;
-  *Reg().real87 = path & 1;
+  Stk().runtime.SetX87(path & 1);
+  Reg().runtime.SetX87(path & 1);
   e.run(*e.info, in);
   return 0;
 }

@@ -88,27 +88,36 @@ bool CopyPart(char *part, size_t size, const char *text, size_t n) {
   return true;
 }
 
-// The directory of name's absolute path joined with name's file name and extension. The host has
-// no drive part. False when a part or the result does not fit its buffer.
+// Everything up to and including the last directory separator of text (n bytes); 0 when none.
+size_t DirectoryLength(const char *text, size_t n) {
+  while (n > 0 && !PlatformIsDirSeparator(text[n - 1])) --n;
+  return n;
+}
+
+// name's absolute path taken apart into drive and directory, joined with the file name and the
+// extension of name itself. False when a part or the result does not fit its buffer.
 bool ResolveInCurrentDirectory(const char *name, char *launch, size_t size) {
   char full[kMaxPath];
   if (!PlatformFullPath(name, full, sizeof full)) return false;
-  char dir[kMaxPath];
-  const char *last = strrchr(full, kDirSeparator);
-  size_t dir_len = last != nullptr ? static_cast<size_t>(last + 1 - full) : 0;
-  if (!CopyPart(dir, sizeof dir, full, dir_len)) return false;
+  size_t drive_len = PlatformDriveLength(full);
+  char drive[kMaxDrive];
+  char dir[kMaxDir];
+  if (!CopyPart(drive, sizeof drive, full, drive_len)) return false;
+  const char *rest = full + drive_len;
+  if (!CopyPart(dir, sizeof dir, rest, DirectoryLength(rest, strlen(rest)))) return false;
 
-  const char *base = strrchr(name, kDirSeparator);
-  base = base != nullptr ? base + 1 : name;
+  const char *base = name + PlatformDriveLength(name);
+  base += DirectoryLength(base, strlen(base));
   const char *dot = strrchr(base, '.');
   size_t file_len = dot != nullptr ? static_cast<size_t>(dot - base) : strlen(base);
   char file[kMaxName];
-  char extension[kMaxName];
+  char extension[kMaxExt];
   if (!CopyPart(file, sizeof file, base, file_len)) return false;
   if (!CopyPart(extension, sizeof extension, base + file_len, strlen(base + file_len))) return false;
 
-  if (strlen(dir) + strlen(file) + strlen(extension) + 1 > size) return false;
-  strcpy(launch, dir);
+  if (strlen(drive) + strlen(dir) + strlen(file) + strlen(extension) + 1 > size) return false;
+  strcpy(launch, drive);
+  strcat(launch, dir);
   strcat(launch, file);
   strcat(launch, extension);
   return true;

@@ -50,7 +50,7 @@ SpawnOutcome PlatformSpawnAndWait(const char *command_line, int *exit_status) {
 }
 
 int PlatformFullPath(const char *name, char *buffer, size_t size) {
-  std::string full = PlatformIsAbsolutePath(name) ? name : FakePlatform().current_directory + "/" + name;
+  std::string full = PlatformIsAbsolutePath(name) ? name : FakePlatform().current_directory + kDirSeparator + name;
   if (size == 0) return 0;
   buffer[0] = '\0';
   if (full.size() + 1 > size) return 0;

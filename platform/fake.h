@@ -19,7 +19,7 @@ struct FakePlatformState {
   int processor_type = 586;
   std::vector<std::pair<std::string, std::string>> environment;  // names kept as given
   std::string command_line = "librarian";
-  std::string current_directory = "/work";
+  std::string current_directory = std::string(1, kDirSeparator) + "work";
   std::vector<FakeProgram> programs;  // a path not listed here is not found
   std::vector<std::string> spawned;   // command lines, in the order they were handed over
 };

@@ -174,10 +174,20 @@ long double __fpatan_wrap(long double y, long double x) {
 }
 
 long double __fptan_chk(long double x) {
-  long double t, one;
-  __asm__("fptan" : "=t"(one), "=u"(t) : "0"(x));
-  (void)one;
-  return t;
+  // FPTAN pushes 1.0 above the partial tangent, which is then the second entry; an operand out of its
+  // range (|x| >= 2^63) sets C2 and is left as it was, with nothing pushed.
+  long double r = x;
+  __asm__(
+      "fptan\n\t"
+      "fnstsw %%ax\n\t"
+      "testb $0x04, %%ah\n\t"
+      "jnz 1f\n\t"
+      "fstp %%st(0)\n"
+      "1:"
+      : "+t"(r)
+      :
+      : "ax", "cc");
+  return r;
 }
 
 void __fprem_(double x, double y, int *quotient_bits, double *remainder) {

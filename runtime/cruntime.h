@@ -41,7 +41,8 @@ extern CRUNTIME_DATA unsigned char __chipbug;  /* bit 0: the processor has the F
    __fdiv_fpr: operation 13 divides the second entry by the top (second / top), 15 the top by the second. */
 long double __fdiv_fpr(int operation, long double top, long double second) CRUNTIME_CALL;
 long double __fpatan_wrap(long double y, long double x);  /* FPATAN: atan(y / x), quadrant from the signs */
-long double __fptan_chk(long double x);                   /* FPTAN: the partial tangent (1.0 is pushed above it) */
+long double __fptan_chk(long double x);                   /* FPTAN: the partial tangent (1.0 is pushed above it);
+                                                             an operand out of range (C2 set) comes back as it was */
 
 /* Remainder x - n*y with n = x/y truncated toward zero, any magnitude, exact; *quotient_bits gets the low
    three bits of |n| carrying n's sign (so quotient_bits & 7 is n modulo 8 in two's complement). A NaN

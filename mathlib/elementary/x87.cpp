@@ -59,12 +59,16 @@ inline long double LoadOne() {
 inline bool Guarded() { return (__chipbug & 1) != 0; }
 
 // FPREM of r by m until the x87 reports the reduction complete (C2 clear). Returns the three low bits of
-// the truncated quotient, Q0 + 2*Q1 + 4*Q2, which FPREM leaves in C1, C3 and C0.
+// the truncated quotient, Q0 + 2*Q1 + 4*Q2, which FPREM leaves in C1, C3 and C0. An infinite or NaN r
+// gives a NaN remainder and no quotient: FPREM then clears C1 and C2 but leaves C0 and C3 as the
+// caller's last compare set them, so the quotient bits are taken as 0 and the NaN that follows is the
+// same whatever ran before.
 inline unsigned Reduce(long double &r, long double m) {
   uint16_t sw;
   do {
     __asm__("fprem\n\tfnstsw %%ax" : "+t"(r), "=a"(sw) : "u"(m));
   } while (sw & 0x0400);
+  if (r != r) return 0;
   return ((sw >> 9) & 1) | ((sw >> 13) & 2) | ((sw >> 6) & 4);
 }
 

@@ -17,21 +17,20 @@
 
 #include "numerics_impl.h"
 #include "runtime_services.h"
+#include "common.h"
 #include "wide.h"
 
+// The usual paths, one file per target.
 #if defined(__i386__)
-#include <x86intrin.h>
+#include "i386/convert.h"
+#else
+#include "x86_64/convert.h"
 #endif
 
 namespace numerics::ext80 {
 namespace {
 
-constexpr unsigned kMaxExponent = 0x7FFF;
 constexpr uint64_t kQuietBit = 0x4000000000000000ull;
-
-inline Extended Make(uint64_t sig, unsigned sign, unsigned exponent) {
-  return Extended{sig, static_cast<uint16_t>(sign << 15 | exponent)};
-}
 
 inline Extended FromMagnitude32(uint32_t m, unsigned sign) {
   if (m == 0) return Make(0, 0, 0);
@@ -48,21 +47,6 @@ inline Extended FromMagnitude64(uint64_t m, unsigned sign) {
   }
   const int shift = wide::Clz64(m);
   return Make(m << shift, sign, exponent - static_cast<unsigned>(shift));
-}
-
-// The significand rounded to nearest, ties to even, keeping bits 63 down to `kept_low`; a carry out
-// gives 2^63 and raises *exponent by one.
-inline uint64_t RoundSignificand(uint64_t sig, int kept_low, unsigned *exponent) {
-  const uint64_t round_bit = sig >> (kept_low - 1) & 1;
-  const uint64_t sticky = (sig & ((1ull << (kept_low - 1)) - 1)) != 0;
-  const uint64_t up = round_bit & (sticky | sig >> kept_low);
-  const uint64_t kept = sig & ~((1ull << kept_low) - 1);
-  const uint64_t rounded = kept + (up << kept_low);
-  if (rounded < kept) {
-    ++*exponent;
-    return kIntegerBit;
-  }
-  return rounded;
 }
 
 // The integer part of |x| (the top k bits of the significand) with its sign, for k up to `limit`;
@@ -102,34 +86,6 @@ __attribute__((noinline)) Extended FromDoubleGeneral(uint64_t bits) {
   const int shift = wide::Clz64(m);
   return Make(m << shift, sign, 15361 - static_cast<unsigned>(shift));
 }
-
-#if defined(__i386__)
-// In 32-bit words: adding 2^10 - 1 plus the lowest kept bit (bit 11, counted as 1) carries into bit 11
-// exactly when rounding to nearest, ties to even, goes up; a carry out of the significand leaves its
-// fraction bits zero (2^63) and raises the exponent. A field of 32767 gives an exponent beyond the
-// normal range, for the whole conversion.
-inline bool ToDoubleUsual(Extended x, uint64_t *bits) {
-  const uint32_t hi = static_cast<uint32_t>(x.sig >> 32), lo = static_cast<uint32_t>(x.sig);
-  uint32_t rounded_lo, rounded_hi;
-  unsigned char carry = _addcarry_u32(0, lo, 0x3FFu + (lo >> 11 & 1), &rounded_lo);
-  carry = _addcarry_u32(carry, hi, 0, &rounded_hi);
-  const int e = static_cast<int>(ExponentOf(x)) - 15360 + carry;
-  if (__builtin_expect(e - 1u >= 2046u, 0)) return false;
-  const uint32_t high =
-      static_cast<uint32_t>(x.se >> 15) << 31 | static_cast<uint32_t>(e) << 20 | (rounded_hi >> 11 & 0x000FFFFFu);
-  *bits = static_cast<uint64_t>(high) << 32 | (rounded_hi << 21 | rounded_lo >> 11);
-  return true;
-}
-#else
-inline bool ToDoubleUsual(Extended x, uint64_t *bits) {
-  unsigned exponent = ExponentOf(x);
-  const uint64_t sig = RoundSignificand(x.sig, 11, &exponent);
-  const int e = static_cast<int>(exponent) - 15360;
-  if (__builtin_expect(e - 1u >= 2046u || ExponentOf(x) == kMaxExponent, 0)) return false;
-  *bits = static_cast<uint64_t>(x.se >> 15) << 63 | static_cast<uint64_t>(e) << 52 | (sig >> 11 & 0x000FFFFFFFFFFFFFull);
-  return true;
-}
-#endif
 
 __attribute__((noinline)) uint64_t ToDoubleGeneral(Extended x) {
   const uint64_t sign = static_cast<uint64_t>(x.se >> 15) << 63;
@@ -208,45 +164,12 @@ int64_t ToInt64(Extended x) {
   return static_cast<int64_t>((n ^ negative) - negative);
 }
 
+uint32_t ToFloatBits(Extended x) { return FloatBits(x); }
+
 uint64_t ToDoubleBits(Extended x) {
   uint64_t bits;
   return ToDoubleUsual(x, &bits) ? bits : ToDoubleGeneral(x);
 }
-
-#if defined(__i386__)
-// In 32-bit words: the rounding to 24 bits needs only the high word and whether the low one is zero.
-// Adding 2^39 - 1 plus the lowest kept bit (bit 40, counted as 1) carries into bit 40 exactly when
-// rounding to nearest, ties to even, goes up: in the high word that is 0x7F plus the carry out of the
-// low word, which is 1 unless both the low word and that bit are 0. A carry out of the significand
-// leaves its fraction bits zero (2^63) and raises the exponent.
-uint32_t ToFloatBits(Extended x) {
-  const uint32_t hi = static_cast<uint32_t>(x.sig >> 32), lo = static_cast<uint32_t>(x.sig);
-  const uint32_t sign = static_cast<uint32_t>(x.se >> 15) << 31;
-  uint32_t rounded;
-  const unsigned char carry =
-      _addcarry_u32(0, hi, 0x7Fu + static_cast<uint32_t>((lo | (hi >> 8 & 1)) != 0), &rounded);
-  const uint32_t fraction = rounded >> 8 & 0x007FFFFFu;
-  const unsigned field = ExponentOf(x);
-  if (__builtin_expect(field == kMaxExponent, 0)) return sign | 0x7F800000u | fraction;
-  const int e = static_cast<int>(field) - 16256 + carry;
-  if (e <= 0) return 0;
-  if (e >= 255) return sign | 0x7F800000u;
-  return sign | static_cast<uint32_t>(e) << 23 | fraction;
-}
-#else
-uint32_t ToFloatBits(Extended x) {
-  const uint32_t sign = static_cast<uint32_t>(x.se >> 15) << 31;
-  const unsigned field = ExponentOf(x);
-  unsigned exponent = field;
-  const uint64_t sig = RoundSignificand(x.sig, 40, &exponent);
-  const uint32_t fraction = static_cast<uint32_t>(sig >> 40) & 0x007FFFFFu;
-  if (__builtin_expect(field == kMaxExponent, 0)) return sign | 0x7F800000u | fraction;
-  const int e = static_cast<int>(exponent) - 16256;
-  if (e <= 0) return 0;
-  if (e >= 255) return sign | 0x7F800000u;
-  return sign | static_cast<uint32_t>(e) << 23 | fraction;
-}
-#endif
 
 }  // namespace numerics::ext80
 

@@ -105,25 +105,38 @@ inline uint32_t Divide64By32(uint64_t n, uint32_t d, uint32_t *remainder) {
 }
 
 // One 32-bit digit of the quotient of the 96-bit partial dividend (*r : next) by d (d >= 2^63, *r < d),
-// and the new partial remainder in *r. The trial digit from the divisor's high word is at most two too
-// large; checked against the low word it is corrected to the exact digit.
+// and the new partial remainder in *r: long division in base 2^32. A 64 / 32-bit division of *r by the
+// divisor's high word d1 gives a trial digit at most two too large; the partial remainder formed with it
+// from the full divisor is corrected by adding the divisor back while it is below zero, once by a mask
+// (often needed) and a second time by a branch (rarely). When *r's high word equals d1 the trial digit
+// would not fit in 32 bits: the digit is then at most 2^32 - 1, which is checked against the low word.
 inline uint32_t QuotientDigit(uint64_t *r, uint32_t next, uint64_t d) {
   const uint32_t d1 = static_cast<uint32_t>(d >> 32), d0 = static_cast<uint32_t>(d);
-  uint64_t q, rest;
-  if ((*r >> 32) < d1) {
-    uint32_t rest32;
-    q = Divide64By32(*r, d1, &rest32);
-    rest = rest32;
-  } else {  // the high words are equal: the digit is at most 2^32 - 1
-    q = 0xFFFFFFFF;
-    rest = static_cast<uint32_t>(*r) + static_cast<uint64_t>(d1);
+  if (__builtin_expect((*r >> 32) >= d1, 0)) {
+    uint64_t q = 0xFFFFFFFF;
+    uint64_t rest = static_cast<uint32_t>(*r) + static_cast<uint64_t>(d1);
+    while (rest >> 32 == 0 && q * d0 > (rest << 32 | next)) {
+      --q;
+      rest += d1;
+    }
+    *r = (*r << 32 | next) - q * d;  // modulo 2^64: the true remainder is below d
+    return static_cast<uint32_t>(q);
   }
-  while (rest >> 32 == 0 && q * d0 > (rest << 32 | next)) {
+  uint32_t rest;
+  uint32_t q = Divide64By32(*r, d1, &rest);
+  // (rest : next) - q x d0 modulo 2^64, and whether it is below zero; the divisor added back carries
+  // out of 64 bits exactly when that brings it to zero or above.
+  const uint64_t partial = static_cast<uint64_t>(rest) << 32 | next, product = static_cast<uint64_t>(q) * d0;
+  const uint32_t negative = partial < product;
+  const uint64_t difference = partial - product;
+  uint64_t remainder = difference + (d & (0 - static_cast<uint64_t>(negative)));
+  q -= negative;
+  if (__builtin_expect(negative & (remainder >= difference), 0)) {  // still below zero
     --q;
-    rest += d1;
+    remainder += d;
   }
-  *r = (*r << 32 | next) - q * d;  // modulo 2^64: the true remainder is below d
-  return static_cast<uint32_t>(q);
+  *r = remainder;
+  return q;
 }
 
 // floor((n1:n0) / d) for n1 < d and d >= 2^63 (a normalised significand), by long division in base 2^32.

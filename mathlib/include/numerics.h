@@ -1,5 +1,6 @@
 /* The numerics libraries' client header (C and C++): every export with its contract in the reference,
- * the types in numerics_types.h. It goes with the C library's and the C++ library's headers in any order.
+ * the types in numerics_types.h, the version in numerics_version.h (both included). It goes with the C
+ * library's and the C++ library's headers in any order.
  *
  * Names. NUMERICS_C(sqrt) is the build's name of a C-level export: sqrt in numerics_stk, sqrt_ in
  * numerics_reg (compiled with -DNUMERICS_REG). Where the C library declares an export's name with
@@ -7,7 +8,9 @@
  * takes a ComplexDouble, where the C library's cabs takes a double _Complex, numerics_wcstod 16-bit text
  * (char16_t), where the C library's wcstod takes wchar_t text (numerics_reg declares cabs_ and wcstod_
  * as well). C++ gets no overloads under the C library's names: they would make &std::wcstod ambiguous
- * inside the C++ library's own headers.
+ * inside the C++ library's own headers. numerics_difftime takes the library's time type, NumericsTime;
+ * difftime is declared too where the client's time_t is that type, which a client on i386 with a 64-bit
+ * time_t (-D_TIME_BITS=64) does not have (numerics_types.h).
  *
  * NUMERICS_SUPPORT, defined before the header, adds the support entry points, the names with two
  * leading underscores (__math1err, __LDcvt, __Strtold, __FLDA, __d_infinity ...; __sqrt, whose name
@@ -58,7 +61,14 @@
 #ifndef NUMERICS_H
 #define NUMERICS_H
 
+/* C99 or later, C++11 or later: the wide entry points take char16_t, which C++ has from C++11 on (MSVC
+   tells its standard in _MSVC_LANG). An older C++ gets this one message and nothing else of the header. */
+#if defined(__cplusplus) && (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 201103L
+#error "numerics.h needs C++11 or later (its wide text is char16_t)"
+#else
+
 #include "numerics_types.h"
+#include "numerics_version.h"
 
 /* The build's name of a C-level export and of a special value, so that one source serves both builds:
    NUMERICS_C(sqrt) is sqrt in numerics_stk and sqrt_ in numerics_reg; NUMERICS_VALUE(__d_infinity) is
@@ -74,10 +84,8 @@
 /* The C library's exception specifier (its headers' __THROW in C++; none in the Win32 C runtime's). */
 #if defined(_WIN32)
 #define NUMERICS_NOTHROW
-#elif defined(__cplusplus) && __cplusplus >= 201103L
-#define NUMERICS_NOTHROW noexcept(true)
 #elif defined(__cplusplus)
-#define NUMERICS_NOTHROW throw()
+#define NUMERICS_NOTHROW noexcept(true)
 #else
 #define NUMERICS_NOTHROW
 #endif
@@ -109,4 +117,5 @@ extern "C" {
 }
 #endif
 
+#endif /* C++11 or later */
 #endif

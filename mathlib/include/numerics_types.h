@@ -16,6 +16,22 @@
 #include <uchar.h>
 #endif
 
+/* The time_t of the library, whatever the client's: difftime takes its times in it. With the GNU C library
+   that is long, 64 bits on x86_64 and 32 bits on i386. A client on i386 may choose a 64-bit time_t
+   (-D_TIME_BITS=64, which makes the C library define __USE_TIME_BITS64); NUMERICS_CLIENT_TIME64 then says
+   that the client's time_t is not the library's, and numerics.h declares difftime only as
+   numerics_difftime(NumericsTime, NumericsTime) (difftime_ in numerics_reg takes NumericsTime too), so
+   that no declaration passes the library a time of the wrong size. The client's own difftime is then the
+   C library's. */
+#if defined(__GLIBC__)
+typedef long NumericsTime;
+#if defined(__USE_TIME_BITS64)
+#define NUMERICS_CLIENT_TIME64 1
+#endif
+#else
+typedef time_t NumericsTime;
+#endif
+
 #if defined(NUMERICS_REG) && defined(__i386__)
 #define NUMERICS_CLEVEL __attribute__((regparm(3)))
 #else

@@ -435,6 +435,68 @@ TEST_P(Bessel, LossReportsOfTheSineAndCosine) {
   }
 }
 
+// The software sine and cosine report a partial loss from a phase of 2^27 on. An accepting handler that
+// substitutes -1234.5 for the sine and cosine sees every report, and its substitute shows in the bits:
+// the band's edges are the last argument whose phase (x - pi/4 for order 0, x - 3pi/4 for order 1) stays
+// below 2^27, the first that reaches it, and the top of the binade above.
+std::string loss_reports;
+
+int AcceptingWithASubstitute(MathExceptionRecord *r) {
+  loss_reports += std::string(r->type == PLOSS ? "PLOSS " : "other ") + r->name + ";";
+  r->retval = -1234.5;
+  return 1;
+}
+
+TEST_P(Bessel, PartialLossBandOfThePhase) {
+  if (path() != Path::Soft) GTEST_SKIP() << "the x87 kernels report nothing";
+  constexpr const char *kSineCosine = "PLOSS sin;PLOSS cos;", *kCosineSine = "PLOSS cos;PLOSS sin;";
+  const struct {
+    const char *name;
+    int n;
+    uint64_t x, expected;
+    const char *reports;
+  } cases[] = {
+      // Order 0: the phase x - pi/4 reaches 2^27 at 0x41A0000001921FB6.
+      {"j0", 0, 0x41A0000001921FB5, 0x3F0752B316BC3349, ""},
+      {"j0", 0, 0x41A0000001921FB6, 0xBFB5C3EFB267D95A, kSineCosine},
+      {"j0", 0, 0x41AFA09303A0EF53, 0xBFAEF6353CC16FFC, kSineCosine},
+      {"j0", 0, 0xC1AFA09303A0EF53, 0xBFAEF6353CC16FFC, kSineCosine},
+      {"j0", 0, 0x41AFFFFFFFFFFFFF, 0xBFAEC7E86DD945CC, kSineCosine},
+      {"j0", 0, 0x41B0000000000000, 0xBFAEC7E86DD945CC, kSineCosine},
+      {"y0", 0, 0x41A0000001921FB5, 0xBF0B90A826233829, ""},
+      {"y0", 0, 0x41A0000001921FB6, 0xBFB5C3EFB1B9B9DD, kCosineSine},
+      {"y0", 0, 0x41AFA09303A0EF53, 0xBFAEF6353C44217B, kCosineSine},
+      {"y0", 0, 0x41AFFFFFFFFFFFFF, 0xBFAEC7E86D5E262B, kCosineSine},
+      // Order 1: the phase x - 3pi/4 reaches 2^27 at 0x41A0000004B65F20.
+      {"j1", 0, 0x41A0000004B65F1F, 0x3F0752B30F46E7B6, ""},
+      {"j1", 0, 0x41A0000004B65F20, 0xBFB5C3EFAEE89458, kSineCosine},
+      {"j1", 0, 0x41AFA09303A0EF53, 0xBFAEF6353BC6D2FA, kSineCosine},
+      {"j1", 0, 0x41AFFFFFFFFFFFFF, 0xBFAEC7E86CE30689, kSineCosine},
+      {"y1", 0, 0x41A0000004B65F1F, 0xBF0B90A827CDF09F, ""},
+      {"y1", 0, 0x41A0000004B65F20, 0xBFB5C3EFB0F2F2D0, kCosineSine},
+      // jn and yn start from orders 0 and 1: each edge shows in one of the two.
+      {"jn", 3, 0x41A0000001921FB5, 0x3F0B90A818A15235, ""},
+      {"jn", 3, 0x41A0000001921FB6, 0x3F0B90FF28601342, kSineCosine},
+      {"jn", 3, 0x41A0000004B65F20, 0x3FB5C3EFB9CA8C2A, "PLOSS sin;PLOSS cos;PLOSS sin;PLOSS cos;"},
+      {"jn", 3, 0x41AFA09303A0EF53, 0x3FAEF635439BBB05, "PLOSS sin;PLOSS cos;PLOSS sin;PLOSS cos;"},
+      {"yn", 2, 0x41A0000004B65F1F, 0x3FB5C3EFAF95D752, "PLOSS cos;PLOSS sin;"},  // y0 reports, y1 not yet
+      {"yn", 2, 0x41A0000004B65F20, 0x3FB5C3EFAA25B7EA, "PLOSS cos;PLOSS sin;PLOSS cos;PLOSS sin;"},
+  };
+  auto set_matherr = lib().Fn<void(MathHandler)>("_set_matherr");
+  set_matherr(&AcceptingWithASubstitute);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "(" + std::to_string(c.n) + ", " + Hex(c.x) + ")");
+    loss_reports.clear();
+    double result = 0;
+    const Outcome o = Observe([&] { result = Call(c.name, c.n, Double(c.x)); });
+    EXPECT_EQ(Hex(Bits(result)), Hex(c.expected));
+    EXPECT_EQ(loss_reports, c.reports);
+    EXPECT_EQ(o.message, "");
+    EXPECT_EQ(o.error, 0);
+  }
+  set_matherr(nullptr);
+}
+
 NUMERICS_INSTANTIATE_PATHS(Bessel);
 
 }  // namespace

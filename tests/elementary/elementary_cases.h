@@ -7,8 +7,7 @@
 
 namespace numerics_test {
 
-// Expected-result marker for "some NaN": where the x87 leaves the sign of a NaN to condition codes
-// that an invalid operation does not define.
+// Expected-result marker for "some NaN": for a case whose NaN's sign and payload the test leaves open.
 constexpr uint64_t kAnyNaN = 0x7FF0DEAD0000DEADull;
 
 inline bool IsNaN(uint64_t bits) { return (bits & 0x7FFFFFFFFFFFFFFFull) > 0x7FF0000000000000ull; }

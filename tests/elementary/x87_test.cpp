@@ -22,22 +22,27 @@ constexpr DoubleCase kKernelCases[] = {
     {"__sin87", 0x4480F0CF064DD592, 0x3FDD9B73BA325F82},
     {"__sin87", 0xC480F0CF064DD592, 0xBFDD9B73BA325F82},
     {"__sin87", 0x7E37E43C8800759C, 0x3FEF53FB24FBE69A},
-    {"__sin87", 0x7FF0000000000000, kAnyNaN},  // invalid remainder: a NaN
-    {"__sin87", 0x7FF8000000000000, kAnyNaN},
-    {"__tan87", 0x7FF8000000000000, kAnyNaN},
+    {"__sin87", 0x7FF0000000000000, 0xFFF8000000000000},  // invalid remainder: the default NaN, octant 0
+    {"__sin87", 0xFFF0000000000000, 0x7FF8000000000000},  // |x| = +infinity, octant 4: negated
+    {"__sin87", 0x7FF8000000000000, 0x7FF8000000000000},
+    {"__sin87", 0xFFF8000000000000, 0xFFF8000000000000},
+    {"__tan87", 0x7FF8000000000000, 0x7FF8000000000000},
     {"__cos87", 0x0000000000000000, 0x3FF0000000000000},
     {"__cos87", 0x4000000000000000, 0xBFDAA22657537205},  // 2
     {"__cos87", 0xC004000000000000, 0xBFE9A2F7EF858B7D},  // -2.5: cosine is even
     {"__cos87", 0x4480F0CF064DD592, 0xBFEC5EB3B785C369},  // 1e22
     {"__cos87", 0xC480F0CF064DD592, 0xBFEC5EB3B785C369},
-    {"__cos87", 0x7FF0000000000000, kAnyNaN},
+    {"__cos87", 0x7FF0000000000000, 0xFFF8000000000000},
+    {"__cos87", 0xFFF0000000000000, 0xFFF8000000000000},
+    {"__cos87", 0x7FF8000000000000, 0x7FF8000000000000},
     // The double nearest pi/2 lies 565 units of 2^-63 below the 80-bit pi/2: its cotangent, 1.6325e16.
     {"__tan87", 0x3FF921FB54442D18, 0x434CFF8C01CFF8C0},
     {"__tan87", 0x3FF0000000000000, 0x3FF8EB245CBEE3A6},  // 1: above pi/4, cotangent of pi/2 - 1
     {"__tan87", 0x4000000000000000, 0xC0017AF62E0950F8},  // 2: above pi/2, negated
     {"__tan87", 0xC059000000000000, 0x3FE2CA74D62B5D38},  // -100
     {"__tan87", 0x8000000000000000, 0x8000000000000000},
-    {"__tan87", 0x7FF0000000000000, kAnyNaN},
+    {"__tan87", 0x7FF0000000000000, 0xFFF8000000000000},
+    {"__tan87", 0xFFF0000000000000, 0x7FF8000000000000},
     {"__atan87", 0x3FF0000000000000, 0x3FE921FB54442D18},  // 1: the |x| >= 1 branch, pi/4
     {"__atan87", 0xFFF0000000000000, 0xBFF921FB54442D18},  // -infinity: -pi/2
     {"__atan87", 0x3FE0000000000000, 0x3FDDAC670561BB4F},  // 0.5

@@ -135,6 +135,30 @@ TEST_P(Ext80Arith, AddAlignsRoundsAndNormalises) {
           {0x0001, 0x8000000000000003, 0x8001, kOne, 0x0000, 0x0000000000000003, 0},
           {0x0001, kOne, 0x0000, 0x0000000000000001, 0x0001, 0x8000000000000001, 0},
           {0x0042, kOne, 0x0000, 0x0000000000000001, 0x0042, kOne, 0},  // d = 65 from a denormal
+          // The short path's own turns: rounding that carries out at d = 63 (to infinity at the top of
+          // the range), a carry of equal exponents, a difference that loses its integer bit, and d from
+          // 32 to 63, where the bits below the extension word decide a tie.
+          {0x7FFE, 0xFFFFFFFFFFFFFFFE, 0x7FBF, 0xC000000000000000, 0x7FFF, kOne, 0},
+          {0x3FFF, 0xFFFFFFFFFFFFFFFE, 0x3FC0, 0xC000000000000000, 0x4000, kOne, 0},
+          {0xBFFF, 0xFFFFFFFFFFFFFFFF, 0xBFFF, 0xFFFFFFFFFFFFFFFF, 0xC000, 0xFFFFFFFFFFFFFFFF, 0},
+          {0x4000, kOne, 0xBFFE, kOne, 0x3FFF, 0xC000000000000000, 0},  // 2 - 0.5
+          {0x3FFF, kOne, 0x3FD7, 0x8000008000000001, 0x3FFF, 0x8000000000800001, 0},  // above the tie
+          {0x3FFF, kOne, 0x3FD7, 0x8000008000000000, 0x3FFF, 0x8000000000800000, 0},  // the tie: even
+          {0x3FFF, kOne, 0xBFD7, 0x8000008000000001, 0x3FFE, 0xFFFFFFFFFEFFFFFF, 0},
+      });
+}
+
+// Subtraction negates b: the result takes b's sign negated where b has the larger exponent.
+TEST_P(Ext80Arith, SubtractNegatesTheSecondOperand) {
+  Run("__FLDS", nullptr,
+      {
+          {0x4000, kOne, 0x3FFE, kOne, 0x3FFF, 0xC000000000000000, 0},  // 2 - 0.5 = 1.5
+          {0x3FFE, kOne, 0x4000, kOne, 0xBFFF, 0xC000000000000000, 0},  // 0.5 - 2 = -1.5
+          {0x3FFE, kOne, 0xC000, kOne, 0x4000, 0xA000000000000000, 0},  // 0.5 - (-2) = 2.5
+          {0xBFFE, kOne, 0x4000, kOne, 0xC000, 0xA000000000000000, 0},  // -0.5 - 2 = -2.5
+          {0x3FFF, kOne, 0x3FD7, 0x8000008000000001, 0x3FFE, 0xFFFFFFFFFEFFFFFF, 0},
+          {0x7FBF, 0xC000000000000000, 0xFFFE, 0xFFFFFFFFFFFFFFFE, 0x7FFF, kOne, 0},  // to infinity
+          {0x4000, kOne, 0x3FFF, kOne, 0x3FFF, kOne, 0},  // d = 1: the general path
       });
 }
 
@@ -171,6 +195,10 @@ TEST_P(Ext80Arith, Multiply) {
           {0x0000, 0x0000000000000001, 0x7FFE, kOne, 0x3FC1, kOne, 0},  // 2^-16445 x 2^16383
           {0x0000, 0x0000000000000003, 0x0000, 0x4000000000000000, 0x0000, 0, 0},
           {0x0000, kOne, 0x4000, kOne, 0x0002, kOne, 0},             // pseudo-denormal: the scale of 1
+          // Rounding that carries out after the shift of a product below 2^127, and a discarded half that
+          // is one half but for its lowest word.
+          {0x3FFF, 0xFFFFFFDE74AD64B5, 0x3FFF, 0x80000010C5A94FD8, 0x4000, kOne, 0},
+          {0x5FA6, 0x97FFFFFFFFFFFFFF, 0x97FF, 0xFFFFFFFF4D446C50, 0xB7A7, 0x97FFFFFF95E0A04F, 0},
       });
 }
 
@@ -210,6 +238,12 @@ TEST_P(Ext80Arith, Divide) {
           {0x0003, kOne, 0x0000, 0x0000000000000001, 0x4040, kOne, 0},  // 2^-16380 / 2^-16445
           {0x3FFF, kOne, 0x0000, 0x0000000000000001, 0x7FFF, kOne, 0},  // overflow, no report
           {0x0000, kOne, 0x3FFE, kOne, 0x0002, kOne, 0},             // pseudo-denormal / 0.5
+          // Trial digits two too large (first digit, second digit, both) and a second partial remainder
+          // whose high word equals the divisor's.
+          {0x3FFF, 0xFC0AEC7E32A8AB40, 0x3FFF, 0x80000000FFFFE2E0, 0x3FFF, 0xFC0AEC7C3A930BA1, 0},
+          {0x3FFF, 0xBD98906F2F4D4C86, 0x3FFF, 0x8000007BAF282EC0, 0x3FFF, 0xBD988FB7FB411850, 0},
+          {0x3FFF, 0xF894E463D1CA4DC4, 0x3FFF, 0x80000001FFFFFFF1, 0x3FFF, 0xF894E45FEF76BC61, 0},
+          {0x3FFF, 0xBBFCE9AFC142BCF4, 0x3FFF, 0xF953A6F252E6B439, 0x3FFE, 0xC104FA08FFFFFFFF, 0},
       });
 }
 

@@ -211,6 +211,80 @@ TEST_P(Ext80VersusX87, Subtract) { RunBinary(Op::Subtract, "__FLDS", 2); }
 TEST_P(Ext80VersusX87, Multiply) { RunBinary(Op::Multiply, "__FLDM", 3); }
 TEST_P(Ext80VersusX87, DivideTruncates) { RunBinary(Op::Divide, "__FLDD", 4); }
 
+// Operands built to put the discarded bits exactly on the midpoint, or one bit off it in each 32-bit word
+// of the discarded part, where random operands land once in 2^32: sums and differences of 1 (even and
+// odd last bit) and a smaller operand d places below it, products whose discarded half is exactly one
+// half or one bit above or below it, and quotients that are exact or just off exact (division truncates).
+TEST_P(Ext80VersusX87, BuiltTiesAndStickyBits) {
+  struct Case {
+    Op op;
+    uint16_t a_se;
+    uint64_t a_sig;
+    uint16_t b_se;
+    uint64_t b_sig;
+    const char *what;
+  };
+  std::vector<Case> cases = {
+      // Products: the discarded half (the low 64 bits of a 128-bit product, or 63 of a 127-bit one).
+      {Op::Multiply, 0x5FA6, 0x97FFFFFFFFFFFFFF, 0x97FF, 0xFFFFFFFF4D446C50, "half + 0xB2BB93B0: only the lowest word breaks the tie"},
+      {Op::Multiply, 0x3FFF, 0xD555555555555555, 0x3FFF, 0xFFFFFFFFFFFFFFFD, "half + 1"},
+      {Op::Multiply, 0x3FFF, 0xFFFFFFFF80000000, 0x3FFF, 0xFFFFFFFF00000000, "exactly half, even: stays"},
+      {Op::Multiply, 0x3FFF, 0xFFFFFFFE80000000, 0x3FFF, 0xFFFFFFFF00000000, "exactly half, odd: up"},
+      {Op::Multiply, 0x3FFF, 0x8000000080000000, 0x3FFF, 0x8000000080000000, "127-bit product, exactly half, even"},
+      {Op::Multiply, 0x3FFF, 0x8000000180000000, 0x3FFF, 0x8000000080000000, "127-bit product, exactly half, odd"},
+      {Op::Multiply, 0x3FFF, 0x8000000000000001, 0x3FFF, 0xFFFFFFFFFFFFFFFF, "half - 1"},
+      {Op::Multiply, 0x3FFF, 0xBFFFFFFFFFFFFFFF, 0x3FFF, 0xFFFFFFFFFFFFFFFE, "half + 2"},
+      {Op::Multiply, 0x3FFF, 0x8000000000000002, 0x3FFF, 0xFFFFFFFFFFFFFFFF, "half - 2"},
+      {Op::Multiply, 0x3FFF, 0xBFFFFFFFC0000000, 0x3FFF, 0xFFFFFFFFFFFFFFFE, "half + 2^31"},
+      {Op::Multiply, 0x3FFF, 0x8000000080000000, 0x3FFF, 0xFFFFFFFFFFFFFFFF, "half - 2^31"},
+      {Op::Multiply, 0x3FFF, 0xBFFFFFFF80000000, 0x3FFF, 0xFFFFFFFFFFFFFFFE, "half + 2^32"},
+      {Op::Multiply, 0x3FFF, 0x8000000100000000, 0x3FFF, 0xFFFFFFFFFFFFFFFF, "half - 2^32"},
+      {Op::Multiply, 0x3FFF, 0xBFFFFFFF00000000, 0x3FFF, 0xFFFFFFFFFFFFFFFE, "half + 2^33"},
+      {Op::Multiply, 0x3FFF, 0x8000000200000000, 0x3FFF, 0xFFFFFFFFFFFFFFFF, "half - 2^33"},
+      {Op::Multiply, 0x3FFF, 0xA000000000000000, 0x3FFF, 0xFFFFFFFFFFFFFFFE, "half + 2^62"},
+      {Op::Multiply, 0xBFFF, 0xFFFFFFFE80000000, 0x3FFF, 0xFFFFFFFF00000000, "negative, exactly half, odd"},
+      // Quotients: exact, or the dividend one unit off an exact multiple.
+      {Op::Divide, 0x3FFF, 0x8000000180000001, 0x3FFF, 0x8000000100000000, "exact: 1 + 2^-32"},
+      {Op::Divide, 0x3FFF, 0x8000000180000000, 0x3FFF, 0x8000000100000000, "one unit below exact"},
+      {Op::Divide, 0x3FFF, 0x8000000180000002, 0x3FFF, 0x8000000100000000, "one unit above exact"},
+      {Op::Divide, 0x3FFF, 0xFFFFFFFE00000001, 0x3FFF, 0xFFFFFFFF00000000, "exact: high words equal"},
+      {Op::Divide, 0x3FFF, 0xFFFFFFFE00000000, 0x3FFF, 0xFFFFFFFF00000000, "one unit below exact"},
+      {Op::Divide, 0x3FFF, 0xFFFFFFFE00000002, 0x3FFF, 0xFFFFFFFF00000000, "one unit above exact"},
+      {Op::Divide, 0x3FFF, 0x8000000000000001, 0x3FFF, 0x8000000000000001, "exact: 1"},
+      {Op::Divide, 0x3FFF, 0x8000000000000000, 0x3FFF, 0x8000000000000001, "just below 1"},
+  };
+  // Sums and differences of 1 and an operand d places below it whose d shifted-out bits are exactly one
+  // half, one half and the lowest bit, or one half less the lowest bit.
+  for (int d : {1, 2, 31, 32, 33, 63, 64}) {
+    const uint64_t half = d == 64 ? kOne : 1ull << (d - 1);
+    const uint16_t b_se = static_cast<uint16_t>(0x3FFF - d);
+    for (uint64_t low : {half, half | 1, half - 1}) {
+      if (d == 64 && low != half && low != (half | 1)) continue;
+      if (d == 1 && low != half) continue;
+      for (uint64_t a_sig : {kOne, kOne | 1, 0xC000000000000002}) {
+        cases.push_back({Op::Add, 0x3FFF, a_sig, b_se, kOne | low, "sum"});
+        cases.push_back({Op::Subtract, 0x3FFF, a_sig, b_se, kOne | low, "difference"});
+      }
+    }
+  }
+  const struct {
+    Op op;
+    const char *name;
+  } entries[] = {{Op::Add, "__FLDA"}, {Op::Subtract, "__FLDS"}, {Op::Multiply, "__FLDM"}, {Op::Divide, "__FLDD"}};
+  for (const auto &entry : entries) {
+    auto fn = lib().Fn<void(const ExtendedReal *, const ExtendedReal *, ExtendedReal *)>(entry.name);
+    x87_reference::Control control(entry.op == Op::Divide ? kTowardZero : kNearest);
+    for (const Case &c : cases) {
+      if (c.op != entry.op) continue;
+      const ExtendedReal a = Extended(c.a_se, c.a_sig), b = Extended(c.b_se, c.b_sig);
+      ExtendedReal ours;
+      fn(&a, &b, &ours);
+      EXPECT_EQ(Text(ours), Text(x87_reference::Binary(c.op, a, b).value))
+          << Text(a) << " " << entry.name << " " << Text(b) << ": " << c.what;
+    }
+  }
+}
+
 TEST_P(Ext80VersusX87, CompareOrdered) {
   auto compare = lib().Fn<int(const ExtendedReal *, const ExtendedReal *)>("__FLDC");
   Random rng(5);

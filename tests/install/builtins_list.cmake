@@ -2,12 +2,15 @@
 # inline its calls): the names NUMERICS_BUILTIN_NAMES lists are exactly those for which __has_builtin
 # holds in one of the given compilers.
 #   cmake -DLIST=<exports.tsv> -DNAMES=<names;...> -DCOMPILERS=<cc;...> -DWORK=<dir> -P builtins_list.cmake
-file(STRINGS ${LIST} rows REGEX "^[^#]")
+cmake_minimum_required(VERSION 3.20)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/NumericsExports.cmake)
+numerics_read_export_list("${LIST}" rows)
 set(probe "")
 foreach(row IN LISTS rows)
-  string(REPLACE "\t" ";" fields "${row}")
-  list(GET fields 0 name)
-  list(GET fields 2 family)
+  if(row MATCHES "^#")
+    continue()
+  endif()
+  numerics_split_export_row("${row}")
   if(family STREQUAL "clevel")
     string(APPEND probe "#if __has_builtin(__builtin_${name})\nbuiltin ${name}\n#endif\n")
   endif()

@@ -31,15 +31,40 @@ check_clients() {
     [ "$(realpath -m "$(pkg-config --variable=includedir "numerics_$b")")" = "$(realpath -m "$prefix/include")" ] &&
       [ "$(realpath -m "$(pkg-config --variable=libdir "numerics_$b")")" = "$(realpath -m "$prefix/$libdir")" ] ||
       { echo "FAIL: numerics_$b.pc: $(pkg-config --variable=includedir --variable=libdir "numerics_$b" 2>&1)"; fail=1; }
-    cc $flags -std=c11 -Wall -Werror "$source_dir/examples/example.c" $(pkg-config --cflags --libs "numerics_$b") -o "$work/c_$b"
-    expect "pkg-config, C, $b" "$work/c_$b"
-    c++ $flags -std=c++17 -Wall -Werror "$source_dir/examples/example.cpp" $(pkg-config --cflags --libs "numerics_$b") -o "$work/cpp_$b"
-    expect "pkg-config, C++, $b" "$work/cpp_$b"
+    # The oldest standards the header is for, pedantic, and a newer one.
+    local std
+    for std in c99 c11; do
+      cc $flags -std=$std -pedantic -Wall -Wextra -Werror "$source_dir/examples/example.c" $(pkg-config --cflags --libs "numerics_$b") -o "$work/c_$b"
+      expect "pkg-config, C ($std), $b" "$work/c_$b"
+    done
+    for std in c++11 c++17; do
+      c++ $flags -std=$std -pedantic -Wall -Wextra -Werror "$source_dir/examples/example.cpp" $(pkg-config --cflags --libs "numerics_$b") -o "$work/cpp_$b"
+      expect "pkg-config, C++ ($std), $b" "$work/cpp_$b"
+    done
     cmake -S "$source_dir/examples" -B "$work/cmake_$b" -DCMAKE_PREFIX_PATH="$prefix" -DNUMERICS_BUILD="$b" \
       -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
     cmake --build "$work/cmake_$b" >/dev/null
     expect "find_package, C, $b" "$work/cmake_$b/example_c"
     expect "find_package, C++, $b" "$work/cmake_$b/example_cpp"
+    if [ -e "$prefix/$libdir/libnumerics_$b.a" ]; then
+      # The static libraries: linked through pkg-config --static, with -static as well, and through the
+      # CMake package's numerics::<build>_static.
+      cc $flags -std=c11 -Wall -Werror "$source_dir/examples/example.c" $(pkg-config --cflags --libs-only-L "numerics_$b") \
+        -Wl,-Bstatic $(pkg-config --static --libs-only-l "numerics_$b") -Wl,-Bdynamic -o "$work/c_${b}_archive"
+      expect "static library, pkg-config --static, C, $b" "$work/c_${b}_archive"
+      if readelf -d "$work/c_${b}_archive" | grep -E 'NEEDED.*(numerics|cruntime)' >/dev/null; then
+        echo "FAIL: the static-library client needs a shared numerics library"; fail=1
+      fi
+      cc $flags -static -std=c11 "$source_dir/examples/example.c" $(pkg-config --static --cflags --libs "numerics_$b") \
+        -o "$work/c_${b}_static"
+      expect "-static, pkg-config --static, C, $b" "$work/c_${b}_static"
+      readelf -d "$work/c_${b}_static" | grep -q "no dynamic section" || { echo "FAIL: -static client is dynamic"; fail=1; }
+      cmake -S "$source_dir/examples" -B "$work/cmake_${b}_static" -DCMAKE_PREFIX_PATH="$prefix" \
+        -DNUMERICS_BUILD="${b}_static" -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
+      cmake --build "$work/cmake_${b}_static" >/dev/null
+      expect "find_package, numerics::${b}_static, C, $b" "$work/cmake_${b}_static/example_c"
+      expect "find_package, numerics::${b}_static, C++, $b" "$work/cmake_${b}_static/example_cpp"
+    fi
   done
 
   # Without -fno-builtin, the flags the package carries keep sin(0.5), fabs and floor calls to the
@@ -60,9 +85,10 @@ check_clients() {
   local v; v="$(pkg-config --modversion numerics_stk)"
   [ "$("$work/version")" = "$v $v" ] || { echo "FAIL: numerics_version.h says $("$work/version"), pkg-config $v"; fail=1; }
 
-  # The installed calculator finds the installed libraries (without the library path).
+  # The installed calculator finds the installed libraries (without the library path; SYSTEM_LIBDIR, where
+  # set, stands in for the system's library folder that a package's libraries are found in).
   if [ -n "$calc" ]; then
-    env -u LD_LIBRARY_PATH "$prefix/bin/$calc" __math1err 0x2043 -1 2>/dev/null | grep -q "errno: EDOM" \
+    env -u LD_LIBRARY_PATH ${SYSTEM_LIBDIR:+LD_LIBRARY_PATH="$SYSTEM_LIBDIR"} "$prefix/bin/$calc" __math1err 0x2043 -1 2>/dev/null | grep -q "errno: EDOM" \
       || { echo "FAIL: installed $calc"; fail=1; }
   fi
   rm -rf "$work"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Debian packages and the install layouts, from a library-only build of its own (<build dir>/package):
-#  - configured for /usr with the multiarch library folder: a DESTDIR staging install, the packages made
-#    from it (cpack), their fields, dependencies and file lists (dpkg-deb), lintian with no errors, and
-#    clients built against the packages unpacked into a temporary root (tests/install/clients.sh);
+#  - configured for /usr with the multiarch library folder and the static libraries: a DESTDIR staging
+#    install, the packages made from it (cpack), their fields, dependencies and file lists (dpkg-deb), the
+#    -dbgsym packages, the hardening of the binaries, lintian -I --pedantic with no tag but
+#    initial-upload-closes-no-bugs, the README's uninstall line, and clients built against the packages
+#    unpacked into a temporary root (tests/install/clients.sh, with PKG_CONFIG_SYSROOT_DIR);
 #  - configured for the other library folder of the target (lib32 for i386, lib64 for x86_64): clients
 #    against a prefix install.
 #   package_test.sh <build dir> <x86_64|i386> <C compiler> <C++ compiler> [compiler flags...]
@@ -20,7 +22,7 @@ configure() {  # configure <prefix> <libdir> <Debian docs ON|OFF> <pkg-config rp
   cmake -S "$source_dir" -B "$tree" -G Ninja -DNUMERICS_ARCH="$arch" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER="$c_compiler" -DCMAKE_CXX_COMPILER="$cxx_compiler" -DBUILD_TESTING=OFF \
     -DCMAKE_INSTALL_PREFIX:PATH="$1" -DCMAKE_INSTALL_LIBDIR:PATH="$2" -DNUMERICS_DEBIAN_DOCS="$3" \
-    -DNUMERICS_PKGCONFIG_RPATH="$4" >/dev/null
+    -DNUMERICS_PKGCONFIG_RPATH="$4" -DNUMERICS_BUILD_STATIC=ON -DNUMERICS_DEBIAN_BUILDFLAGS=ON >/dev/null
   cmake --build "$tree" -j "${NUMERICS_PACKAGE_JOBS:-2}" >/dev/null
 }
 files() { sed 's|^\./||' | grep -v -e '/$' -e '^$' | sort; }
@@ -32,26 +34,40 @@ rm -rf "$tree/packages"
 (cd "$tree" && cpack -G DEB >/dev/null)
 version="$(sed -n 's/^#define NUMERICS_VERSION_STRING "\(.*\)"/\1/p' "$tree/generated/include/numerics_version.h")-1"
 
-# What each package holds (shell patterns) and depends on (extended regular expression).
-declare -A holds depends multiarch
-holds[libnumerics1]="$lib/lib{numerics,cruntime}_{stk,reg}.so.1 $lib/lib{numerics,cruntime}_{stk,reg}.so.1.*"
-depends[libnumerics1]='^libc6 \(>= [0-9.]+\)$'
-multiarch[libnumerics1]=same
-holds[libnumerics-dev]="usr/include/numerics{,_types,_exports,_version}.h $lib/lib{numerics,cruntime}_{stk,reg}.so
+# What each package holds (shell patterns) and depends on (extended regular expression), its
+# architecture and Multi-Arch field. One package per shared library, named after its SONAME.
+declare -A holds depends multiarch architecture
+v="\\(= $version\\)"
+libraries=(numerics_stk numerics_reg cruntime_stk cruntime_reg)
+exact=""
+for l in "${libraries[@]}"; do
+  p="lib${l//_/-}1"
+  holds[$p]="$lib/lib$l.so.1 $lib/lib$l.so.1.*"
+  depends[$p]='^libc6 \(>= [0-9.]+\)$'
+  [[ $l == numerics_* ]] && depends[$p]="^libcruntime-${l#numerics_}1 $v, libc6 \\(>= [0-9.]+\\)\$"
+  multiarch[$p]=same architecture[$p]=$debarch
+  exact+="${exact:+, }$p $v"
+done
+holds[libnumerics-dev]="usr/include/numerics{,_types,_exports,_version}.h $lib/lib{numerics,cruntime}_{stk,reg}.{so,a}
   $lib/pkgconfig/numerics_{stk,reg}.pc $lib/cmake/numerics/numerics{Config,ConfigVersion,Targets,Targets-relwithdebinfo}.cmake
-  usr/share/doc/numerics/{README.md,CHANGELOG.md,LICENSE} usr/share/doc/numerics/docs/* usr/share/man/man3/*.3.gz"
-depends[libnumerics-dev]="^libnumerics1 \\(= $version\\)\$"
-multiarch[libnumerics-dev]=same
+  usr/share/man/man3/*.3.gz"
+depends[libnumerics-dev]="^$exact\$"
+multiarch[libnumerics-dev]=same architecture[libnumerics-dev]=$debarch
+holds[numerics-doc]="usr/share/doc/numerics/{README.md,CHANGELOG.md} usr/share/doc/numerics/docs/*"
+depends[numerics-doc]='^$'
+multiarch[numerics-doc]=no architecture[numerics-doc]=all
 holds[$tools]="usr/bin/$calc usr/share/man/man1/$calc.1.gz"
-depends[$tools]="^libnumerics1 \\(= $version\\), libc6 \\(>= [0-9.]+\\), libgcc-s1 \\(>= [0-9.]+\\), libstdc\\+\\+6 \\(>= [0-9.]+\\)\$"
-multiarch[$tools]=no
+[ "$arch" = i386 ] && holds[$tools]+=" usr/share/lintian/overrides/$tools"
+depends[$tools]="^libnumerics-stk1 $v, libnumerics-reg1 $v, libc6 \\(>= [0-9.]+\\), libgcc-s1 \\(>= [0-9.]+\\), libstdc\\+\\+6 \\(>= [0-9.]+\\)\$"
+multiarch[$tools]=no architecture[$tools]=$debarch
+packages=(libnumerics-{stk,reg}1 libcruntime-{stk,reg}1 libnumerics-dev numerics-doc "$tools")
 
 packaged=""
-for p in libnumerics1 libnumerics-dev "$tools"; do
-  deb="$tree/packages/${p}_${version}_${debarch}.deb"
+for p in "${packages[@]}"; do
+  deb="$tree/packages/${p}_${version}_${architecture[$p]}.deb"
   [ -f "$deb" ] || { echo "FAIL: no package $deb"; fail=1; continue; }
   field() { dpkg-deb -f "$deb" "$1"; }
-  [ "$(field Architecture)" = "$debarch" ] || { echo "FAIL: $p: Architecture $(field Architecture)"; fail=1; }
+  [ "$(field Architecture)" = "${architecture[$p]}" ] || { echo "FAIL: $p: Architecture $(field Architecture)"; fail=1; }
   [ "$(field Multi-Arch)" = "${multiarch[$p]}" ] || { echo "FAIL: $p: Multi-Arch '$(field Multi-Arch)'"; fail=1; }
   grep -Eq "${depends[$p]}" <<<"$(field Depends)" || { echo "FAIL: $p: Depends $(field Depends)"; fail=1; }
   eval "patterns=(${holds[$p]} usr/share/doc/$p/copyright usr/share/doc/$p/changelog.Debian.gz)"
@@ -66,19 +82,75 @@ for p in libnumerics1 libnumerics-dev "$tools"; do
   packaged+="$list"$'\n'
   dpkg-deb -x "$deb" "$work/root"
   [ "$p" = libnumerics-dev ] || dpkg-deb -x "$deb" "$work/runtime"
+  # The SSE2 note in every i386 description of binaries.
+  if [ "$arch" = i386 ] && [ "$p" != numerics-doc ] && ! grep -q "needs a processor with SSE2" <<<"$(field Description)"; then
+    echo "FAIL: $p: the i386 description does not say that SSE2 is needed"; fail=1
+  fi
 done
-# The calculator runs from the runtime and tools packages alone (no development links).
-env -u LD_LIBRARY_PATH "$work/runtime/usr/bin/$calc" __math1err 0x2043 -1 2>/dev/null | grep -q "errno: EDOM" \
+# The calculator runs from the runtime and tools packages alone (no development links). The libraries
+# carry no run path: the library path stands in for the system's library folder.
+LD_LIBRARY_PATH="$work/runtime/$lib" "$work/runtime/usr/bin/$calc" __math1err 0x2043 -1 2>/dev/null | grep -q "errno: EDOM" \
   || { echo "FAIL: $calc from the runtime and tools packages"; fail=1; }
 packaged="$(files <<<"$packaged")"
 [ "$packaged" = "$staged" ] || { echo "FAIL: the packages do not hold what the install does:";
   diff <(echo "$packaged") <(echo "$staged") || true; fail=1; }
-[ $fail = 0 ] && echo "ok: package fields, dependencies and file lists"
-if lintian --fail-on error "$tree"/packages/*.deb >"$work/lintian" 2>&1; then echo "ok: lintian"
-else echo "FAIL: lintian"; cat "$work/lintian"; fail=1; fi
 
+# Hardening (dpkg-buildflags with all features): every compile had the stack protector and
+# _FORTIFY_SOURCE; every packaged binary is linked with RELRO and BIND_NOW, carries no run path, and has
+# its debug information, by build ID, in its -dbgsym package.
+if grep '"command"' "$tree/compile_commands.json" | grep -v -e '-fstack-protector-strong' -e '-D_FORTIFY_SOURCE=2' | grep -q .; then
+  echo "FAIL: a compile without Debian's hardening flags"; fail=1
+fi
+for f in "$work/root/$lib"/lib*.so.1.* "$work/root/usr/bin/$calc"; do
+  name="${f#$work/root/}"
+  readelf -lW "$f" | grep -q GNU_RELRO || { echo "FAIL: $name: no RELRO"; fail=1; }
+  readelf -dW "$f" | grep -Eq 'BIND_NOW|FLAGS.*NOW' || { echo "FAIL: $name: no BIND_NOW"; fail=1; }
+  if readelf -dW "$f" | grep -Eq 'RUNPATH|RPATH'; then echo "FAIL: $name has a run path"; fail=1; fi
+  id="$(readelf -nW "$f" | sed -n 's/.*Build ID: *//p')"
+  p=""
+  for d in "$tree"/packages/*-dbgsym_*.ddeb; do
+    dpkg-deb -c "$d" >"$work/listing"
+    grep -q "usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" "$work/listing" && p="$(dpkg-deb -f "$d" Package)"
+  done
+  if [[ "$p" != *-dbgsym ]]; then echo "FAIL: $name: no -dbgsym package holds build ID $id"; fail=1; continue; fi
+  deb="$(echo "$tree"/packages/${p}_${version}_${debarch}.ddeb)"
+  dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" >"$work/debug"
+  readelf -SW "$work/debug" 2>/dev/null | grep -q '\.debug_info' || { echo "FAIL: $p: no debug information for $name"; fail=1; }
+  base="${p%-dbgsym}"
+  grep -Eq "^$base $v\$" <<<"$(dpkg-deb -f "$deb" Depends)" || { echo "FAIL: $p: Depends $(dpkg-deb -f "$deb" Depends)"; fail=1; }
+  [ "$(dpkg-deb -f "$deb" Multi-Arch)" = "${multiarch[$base]}" ] || { echo "FAIL: $p: Multi-Arch"; fail=1; }
+done
+[ "$(ls "$tree"/packages/*.ddeb | wc -l)" = 5 ] || { echo "FAIL: not one -dbgsym package per package of binaries"; fail=1; }
+[ $fail = 0 ] && echo "ok: package fields, dependencies, file lists, hardening, -dbgsym packages"
+lintian -I --pedantic "$tree"/packages/*.deb "$tree"/packages/*.ddeb >"$work/lintian" 2>&1 || true
+if grep -E '^[A-Z]: ' "$work/lintian" | grep -qv ': initial-upload-closes-no-bugs '; then
+  echo "FAIL: lintian -I --pedantic"; cat "$work/lintian"; fail=1
+else
+  echo "ok: lintian -I --pedantic"
+fi
+
+# The README's uninstall line for this architecture names every package it made (with :i386 for the
+# i386 packages of an architecture, as apt wants them on an amd64 system) and nothing else.
+if [ "$arch" = i386 ]; then line="$(grep -m1 '^apt remove .*:i386' "$source_dir/README.md")"
+else line="$(grep -m1 '^apt remove ' "$source_dir/README.md" | grep -v ':i386')"; fi
+named="$(tr ' ' '\n' <<<"${line#apt remove }" | grep . | sort)"
+expected=""
+for p in "${packages[@]}"; do
+  if [ "$arch" = i386 ] && [ "${architecture[$p]}" != all ]; then expected+="$p:i386"$'\n'; else expected+="$p"$'\n'; fi
+done
+[ "$named" = "$(sort <<<"${expected%$'\n'}")" ] || { echo "FAIL: the README's uninstall line for $arch: $line"; fail=1; }
+
+# The packaged pkg-config files name the system's prefix: pkg-config prints no system folder.
+for b in stk reg; do
+  grep -qx 'prefix=/usr' "$work/root/$lib/pkgconfig/numerics_$b.pc" || { echo "FAIL: numerics_$b.pc: not prefix=/usr"; fail=1; }
+  flags="$(PKG_CONFIG_PATH="$work/root/$lib/pkgconfig" pkg-config --cflags --libs "numerics_$b")"
+  if grep -Eq -- '-[IL]' <<<"$flags"; then echo "FAIL: pkg-config numerics_$b prints system folders: $flags"; fail=1; fi
+done
+
+export PKG_CONFIG_SYSROOT_DIR="$work/root" SYSTEM_LIBDIR="$work/root/$lib"
 check_clients "$work/root/usr" "lib/$triplet" "$calc" "$@"
 if pkg-config --libs numerics_stk | grep -q rpath; then echo "FAIL: Libs carries a run path"; fail=1; fi
+unset PKG_CONFIG_SYSROOT_DIR SYSTEM_LIBDIR
 
 # The other library folder, with the run path in Libs asked for: a client runs without a library path.
 configure /opt/numerics $other OFF ON

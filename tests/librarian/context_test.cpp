@@ -3,9 +3,10 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "context.h"
@@ -19,7 +20,6 @@ constexpr const char *kSource = "..\\..\\c\\context";
 
 class Context : public LibrarianTest {
  protected:
-  void TearDown() override { CloseContext(); }
 
   // Opens an environment context on text.
   static void Open(const char *text) {
@@ -38,6 +38,26 @@ class Context : public LibrarianTest {
     FreeMem(word);
     return out;
   }
+  // A file holding exactly bytes, removed when the test ends.
+  std::string File(const std::string &bytes) {
+    static int counter = 0;
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("librarian-context-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "-" +
+                                  std::to_string(++counter));
+    FILE *file = fopen(path.string().c_str(), "wb");
+    EXPECT_NE(file, nullptr);
+    if (file != nullptr) {
+      fwrite(bytes.data(), 1, bytes.size(), file);
+      fclose(file);
+    }
+    files_.push_back(path);
+    return path.string();
+  }
+  void TearDown() override {
+    CloseContext();
+    for (const std::filesystem::path &p : files_) std::filesystem::remove(p);
+  }
+  std::vector<std::filesystem::path> files_;
 };
 
 TEST_F(Context, CommandLineContextReadsACopyOfTheTail) {
@@ -96,13 +116,8 @@ TEST_F(Context, EnvironmentNameIsMatchedWithoutRegardToCase) {
 }
 
 TEST_F(Context, FileContextReadsSeeksAndEnds) {
-  char path[] = "/tmp/librarian-context-XXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, "ab\ncd", 5), 5);
-  close(fd);
-
-  EXPECT_EQ(OpenFileContext(path), 0);
+  const std::string path = File("ab\ncd");
+  EXPECT_EQ(OpenFileContext(path.c_str()), 0);
   EXPECT_EQ(GetChar(), 'a');
   EXPECT_EQ(MarkPosition(), 1);
   EXPECT_EQ(Rest(), "b\ncd");
@@ -114,7 +129,53 @@ TEST_F(Context, FileContextReadsSeeksAndEnds) {
   SetPosition(3);
   EXPECT_EQ(GetChar(), 'c');
   CloseContext();
-  unlink(path);
+}
+
+// Each character a file gives, with the position it starts at, up to the end; then each one read
+// again at its position, and once more after UngetChar.
+TEST_F(Context, FilePositionsAreFileOffsetsOfTheCharactersRead) {
+  using Read = std::vector<std::pair<long, int>>;
+  const struct {
+    std::string bytes;
+    Read read;   // (position, character) up to the end
+    long end;    // the position at the end
+  } cases[] = {
+#if defined(_WIN32)
+      // Text mode: CR LF comes as LF, a CR alone stays, Ctrl-Z ends the file.
+      {"ab\r\ncd", {{0, 'a'}, {1, 'b'}, {2, '\n'}, {4, 'c'}, {5, 'd'}}, 6},
+      {"ab\ncd\n", {{0, 'a'}, {1, 'b'}, {2, '\n'}, {3, 'c'}, {4, 'd'}, {5, '\n'}}, 6},
+      {"a\rb\r\r\n\r", {{0, 'a'}, {1, '\r'}, {2, 'b'}, {3, '\r'}, {4, '\n'}, {6, '\r'}}, 7},
+      {"x\r\n\x1a" "after", {{0, 'x'}, {1, '\n'}}, 3},
+      {"\x1a", {}, 0},
+#else
+      // Byte for byte: no line-end translation, Ctrl-Z is a character like any other.
+      {"ab\r\ncd", {{0, 'a'}, {1, 'b'}, {2, '\r'}, {3, '\n'}, {4, 'c'}, {5, 'd'}}, 6},
+      {"x\r\n\x1a" "y", {{0, 'x'}, {1, '\r'}, {2, '\n'}, {3, 0x1a}, {4, 'y'}}, 5},
+#endif
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    ASSERT_EQ(OpenFileContext(File(c.bytes).c_str()), 0);
+    Read read;
+    for (;;) {
+      long at = GetPosition();
+      int ch = GetChar();
+      if (ch == 0) {
+        EXPECT_EQ(at, c.end);
+        EXPECT_EQ(GetPosition(), c.end);  // the end does not move on
+        break;
+      }
+      read.push_back({at, ch});
+    }
+    EXPECT_EQ(read, c.read);
+    for (const auto &[at, ch] : c.read) {
+      SetPosition(at);
+      EXPECT_EQ(GetChar(), ch) << "at " << at;
+      UngetChar();  // back onto the character (onto the LF of a CR LF): it comes again
+      EXPECT_EQ(GetChar(), ch) << "again at " << at;
+    }
+    CloseContext();
+  }
 }
 
 TEST_F(Context, PushSavesTheContextAndPopRestoresIt) {

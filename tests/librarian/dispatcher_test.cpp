@@ -90,12 +90,22 @@ TEST_F(Dispatcher, TailSkipsTheProgramNameAndTheBlanksAfterIt) {
   FreeMem(tail);
 }
 
+// A path or PATH value written with '/' and ':', in the host's conventions: '/' becomes the
+// directory separator and ':' the separator of PATH entries.
+std::string Host(std::string text) {
+  for (char &c : text) {
+    if (c == '/') c = kDirSeparator;
+    else if (c == ':') c = kPathListSeparator;
+  }
+  return text;
+}
+
 class Launch : public LibrarianTest {
  protected:
   void SetUp() override {
     LibrarianTest::SetUp();
     FakePlatform().command_line = "librarian -out:x.lib \"a b.obj\"";
-    FakePlatform().current_directory = "/work/dir";
+    FakePlatform().current_directory = Host("/work/dir");
   }
   static void Program(const std::string &path, SpawnOutcome outcome, int status = 0) {
     FakePlatform().programs.push_back({path, outcome, status});
@@ -128,11 +138,11 @@ TEST_F(Launch, OnlyTheProgramNameGivesTheQuotedPathAndOneSpace) {
 }
 
 TEST_F(Launch, SecondAttemptUsesTheNameResolvedAgainstTheCurrentDirectory) {
-  Program("/work/dir/librarian386.exe", SPAWN_STARTED, 4);
+  Program(Host("/work/dir/librarian386.exe"), SPAWN_STARTED, 4);
   int status = -7;
   EXPECT_EQ(Run(&status), 1);
   EXPECT_EQ(status, 4);
-  EXPECT_EQ(Spawned(), (Lines{Line("librarian386.exe"), Line("/work/dir/librarian386.exe")}));
+  EXPECT_EQ(Spawned(), (Lines{Line("librarian386.exe"), Line(Host("/work/dir/librarian386.exe"))}));
 }
 
 TEST_F(Launch, NeitherAttemptStartsItGivesMinusOneAndNoOutput) {
@@ -143,44 +153,44 @@ TEST_F(Launch, NeitherAttemptStartsItGivesMinusOneAndNoOutput) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   // A failure other than not-found skips the PATH walk, not the second attempt.
-  EXPECT_EQ(Spawned(), (Lines{Line("librarian386.exe"), Line("/work/dir/librarian386.exe")}));
+  EXPECT_EQ(Spawned(), (Lines{Line("librarian386.exe"), Line(Host("/work/dir/librarian386.exe"))}));
 }
 
 TEST_F(Launch, PathWalkTriesEachDirectoryUntilOneStartsIt) {
-  Path("/p1::/p2/:/p3");
-  Program("/p2/librarian386.exe", SPAWN_STARTED, 6);
-  Program("/p3/librarian386.exe", SPAWN_STARTED, 7);
+  Path(Host("/p1::/p2/:/p3"));
+  Program(Host("/p2/librarian386.exe"), SPAWN_STARTED, 6);
+  Program(Host("/p3/librarian386.exe"), SPAWN_STARTED, 7);
   int status;
   EXPECT_EQ(Run(&status), 1);
   EXPECT_EQ(status, 6);
-  EXPECT_EQ(Spawned(), (Lines{Line("librarian386.exe"), Line("/p1/librarian386.exe"),
-                              Line("/p2/librarian386.exe")}));
+  EXPECT_EQ(Spawned(), (Lines{Line("librarian386.exe"), Line(Host("/p1/librarian386.exe")),
+                              Line(Host("/p2/librarian386.exe"))}));
 }
 
 TEST_F(Launch, FailureOtherThanNotFoundEndsThePathWalk) {
-  Path("/p1:/p2");
-  Program("/p1/librarian386.exe", SPAWN_FAILED);
-  Program("/p2/librarian386.exe", SPAWN_STARTED);
+  Path(Host("/p1:/p2"));
+  Program(Host("/p1/librarian386.exe"), SPAWN_FAILED);
+  Program(Host("/p2/librarian386.exe"), SPAWN_STARTED);
   int status;
   EXPECT_EQ(Run(&status), 0);
   // The resolved path is absolute, so the second attempt walks no PATH.
-  EXPECT_EQ(Spawned(), (Lines{Line("librarian386.exe"), Line("/p1/librarian386.exe"),
-                              Line("/work/dir/librarian386.exe")}));
+  EXPECT_EQ(Spawned(), (Lines{Line("librarian386.exe"), Line(Host("/p1/librarian386.exe")),
+                              Line(Host("/work/dir/librarian386.exe"))}));
 }
 
 TEST_F(Launch, OverLongPathEntryEndsTheWalkWithoutStarting) {
-  std::string long_dir = "/" + std::string(kMaxPath, 'd');
-  Path(long_dir + ":/p2");
-  Program("/p2/librarian386.exe", SPAWN_STARTED);
+  std::string long_dir = kDirSeparator + std::string(kMaxPath, 'd');
+  Path(long_dir + Host(":/p2"));
+  Program(Host("/p2/librarian386.exe"), SPAWN_STARTED);
   int status;
   EXPECT_EQ(Run(&status), 0);
-  EXPECT_EQ(Spawned(), (Lines{Line("librarian386.exe"), Line("/work/dir/librarian386.exe")}));
+  EXPECT_EQ(Spawned(), (Lines{Line("librarian386.exe"), Line(Host("/work/dir/librarian386.exe"))}));
 
   // A directory that leaves exactly room for the name and its NUL still fits.
   SetUp();
-  std::string dir = "/" + std::string(kMaxPath - 2 - strlen("/librarian386.exe"), 'd');
+  std::string dir = kDirSeparator + std::string(kMaxPath - 2 - strlen("/librarian386.exe"), 'd');
   Path(dir);
-  Program(dir + "/librarian386.exe", SPAWN_STARTED, 9);
+  Program(dir + Host("/librarian386.exe"), SPAWN_STARTED, 9);
   EXPECT_EQ(Run(&status), 1);
   EXPECT_EQ(status, 9);
 }
@@ -195,10 +205,10 @@ TEST_F(Launch, EachPathJoinAtItsLimit) {
     for (size_t over : {0, 1}) {
       SetUp();
       // "/" + dir + ("/" or nothing, the entry's own separator) + name
-      std::string dir = "/" + std::string(room - name.size() - 2 + over, 'd');
-      if (trailing) dir += "/";
+      std::string dir = kDirSeparator + std::string(room - name.size() - 2 + over, 'd');
+      if (trailing) dir += kDirSeparator;
       Path(dir);
-      const std::string joined = trailing ? dir + name : dir + "/" + name;
+      const std::string joined = trailing ? dir + name : dir + kDirSeparator + name;
       ASSERT_EQ(joined.size(), room + over);
       Program(joined, SPAWN_STARTED, 9);
       int status = -1;
@@ -206,12 +216,12 @@ TEST_F(Launch, EachPathJoinAtItsLimit) {
       EXPECT_EQ(Run(&status), over ? 0 : 1);
       EXPECT_EQ(status, over ? -1 : 9);
       // A join that does not fit ends the walk untried; the second attempt follows.
-      EXPECT_EQ(Spawned(), (Lines{Line(name), Line(over ? "/work/dir/" + name : joined)}));
+      EXPECT_EQ(Spawned(), (Lines{Line(name), Line(over ? Host("/work/dir/") + name : joined)}));
     }
   for (size_t over : {0, 1}) {
     SetUp();
-    FakePlatform().current_directory = "/" + std::string(room - name.size() - 2 + over, 'c');
-    const std::string joined = FakePlatform().current_directory + "/" + name;
+    FakePlatform().current_directory = kDirSeparator + std::string(room - name.size() - 2 + over, 'c');
+    const std::string joined = FakePlatform().current_directory + kDirSeparator + name;
     Program(joined, SPAWN_STARTED, 4);
     int status = -1;
     SCOPED_TRACE(over ? "current directory one byte over" : "current directory fits");
@@ -219,15 +229,16 @@ TEST_F(Launch, EachPathJoinAtItsLimit) {
     EXPECT_EQ(Spawned(), over ? Lines{Line(name)} : (Lines{Line(name), Line(joined)}));
   }
   // The second attempt copies the name's file part and its extension into buffers of one path
-  // component each: the longest that fits and one byte over.
-  const size_t component = kMaxName - 1;
+  // component each: the longest that fits and one byte over (in a short directory, so that the
+  // whole path still fits Windows' 260 bytes).
   for (bool extension : {false, true})
     for (size_t over : {0, 1}) {
       SetUp();
-      // The extension counts its dot: "." and component - 1 + over letters.
-      const std::string named = extension ? "b." + std::string(component - 1 + over, 'e')
-                                          : std::string(component + over, 'f') + ".exe";
-      const std::string joined = "/work/dir/" + named;
+      FakePlatform().current_directory = Host("/w");
+      // The extension counts its dot: "." and kMaxExt - 2 + over letters.
+      const std::string named = extension ? "." + std::string(kMaxExt - 2 + over, 'e')
+                                          : std::string(kMaxName - 1 + over, 'f');
+      const std::string joined = Host("/w/") + named;
       Program(joined, SPAWN_STARTED, 5);
       int status = -1;
       SCOPED_TRACE(std::string(extension ? "extension " : "file name ") + (over ? "one byte over" : "fits"));
@@ -237,15 +248,15 @@ TEST_F(Launch, EachPathJoinAtItsLimit) {
 }
 
 TEST_F(Launch, PathDirectoryWithAQuoteIsNotTried) {
-  Path("/a\"b:/p2");
-  Program("/p2/librarian386.exe", SPAWN_STARTED);
+  Path(Host("/a\"b:/p2"));
+  Program(Host("/p2/librarian386.exe"), SPAWN_STARTED);
   int status;
   EXPECT_EQ(Run(&status), 1);
-  EXPECT_EQ(Spawned(), (Lines{Line("librarian386.exe"), Line("/p2/librarian386.exe")}));
+  EXPECT_EQ(Spawned(), (Lines{Line("librarian386.exe"), Line(Host("/p2/librarian386.exe"))}));
 }
 
 TEST_F(Launch, CurrentDirectoryTooLongMakesNoSecondAttempt) {
-  FakePlatform().current_directory = "/" + std::string(kMaxPath, 'c');
+  FakePlatform().current_directory = kDirSeparator + std::string(kMaxPath, 'c');
   int status;
   EXPECT_EQ(Run(&status), 0);
   EXPECT_EQ(Spawned(), Lines{Line("librarian386.exe")});
@@ -290,6 +301,75 @@ TEST_F(Dispatcher, UnknownFamilyIsFatalAndStartsNothing) {
 TEST_F(Dispatcher, BackEndThatCannotStartGivesMinusOne) {
   EXPECT_EQ(DispatcherMain(), -1);
 }
+
+#if defined(_WIN32)
+// Windows conventions: drives, backslashes, ';' between PATH entries.
+
+TEST_F(Launch, PathsWithADriveOrALeadingBackslashAreNotWalked) {
+  const struct {
+    const char *name;
+    Lines spawned;  // after the first attempt's line
+  } cases[] = {
+      {"\\tools\\librarian386.exe", {Line("\\tools\\librarian386.exe")}},
+      {"C:librarian386.exe", {Line("C:librarian386.exe")}},
+      {"C:\\tools\\librarian386.exe", {Line("C:\\tools\\librarian386.exe")}},
+      // Relative, and a leading '/' is not a leading backslash: both walk PATH first.
+      {"tools\\librarian386.exe",
+       {Line("C:\\p1\\tools\\librarian386.exe"), Line("\\work\\dir\\tools\\librarian386.exe")}},
+      {"/tools/librarian386.exe",
+       {Line("C:\\p1\\/tools/librarian386.exe"), Line("\\work\\dir\\/tools/librarian386.exe")}},
+  };
+  for (const auto &c : cases) {
+    SetUp();
+    Path("C:\\p1");
+    int status;
+    EXPECT_EQ(LaunchBackEnd(c.name, &status), 0) << c.name;
+    Lines expected{Line(c.name)};
+    expected.insert(expected.end(), c.spawned.begin(), c.spawned.end());
+    EXPECT_EQ(Spawned(), expected) << c.name;
+  }
+}
+
+TEST_F(Launch, PathEntriesAreSplitAtSemicolonsAndJoinedWithABackslash) {
+  Path("C:\\p1;D:\\p2\\;;C:/p3/;\\\\server\\share");
+  int status;
+  EXPECT_EQ(Run(&status), 0);
+  EXPECT_EQ(Spawned(), (Lines{Line("librarian386.exe"), Line("C:\\p1\\librarian386.exe"),
+                              Line("D:\\p2\\librarian386.exe"), Line("C:/p3/\\librarian386.exe"),
+                              Line("\\\\server\\share\\librarian386.exe"),
+                              Line("\\work\\dir\\librarian386.exe")}));
+}
+
+TEST_F(Launch, SecondAttemptJoinsDriveDirectoryFileNameAndExtension) {
+  for (const char *dir : {"C:\\work\\dir", "\\\\server\\share\\dir"}) {
+    SetUp();
+    FakePlatform().current_directory = dir;
+    const std::string joined = std::string(dir) + "\\librarian386.exe";
+    Program(joined, SPAWN_STARTED, 4);
+    int status = -1;
+    EXPECT_EQ(Run(&status), 1) << dir;
+    EXPECT_EQ(status, 4);
+    EXPECT_EQ(Spawned(), (Lines{Line("librarian386.exe"), Line(joined)}));
+  }
+}
+
+// The directory part of the resolved path has a buffer of its own (kMaxDir): the longest that fits
+// and one byte over, with a whole path still within kMaxPath.
+TEST_F(Launch, DirectoryPartAtItsLimit) {
+  for (size_t over : {0, 1}) {
+    SetUp();
+    // Drive, then "\\", the letters and "\\": kMaxDir - 1 + over characters of directory.
+    FakePlatform().current_directory = "C:\\" + std::string(kMaxDir - 3 + over, 'c');
+    const std::string joined = FakePlatform().current_directory + "\\b";
+    ASSERT_LE(joined.size(), kMaxPath - 1);
+    Program(joined, SPAWN_STARTED, 5);
+    int status = -1;
+    SCOPED_TRACE(over ? "one byte over" : "fits");
+    EXPECT_EQ(LaunchBackEnd("b", &status), over ? 0 : 1);
+    EXPECT_EQ(Spawned(), over ? Lines{Line("b")} : (Lines{Line("b"), Line(joined)}));
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace librarian_test

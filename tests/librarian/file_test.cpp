@@ -7,6 +7,10 @@
 #include "librarian_test.h"
 #include "memory.h"
 
+#if defined(_WIN32)
+#include <mbctype.h>  // last: its macros _M1 and _M2 would break the C++ headers
+#endif
+
 namespace librarian_test {
 namespace {
 
@@ -178,6 +182,38 @@ TEST(Quoting, MultibyteCharactersAreCopiedWholeAndNeverOverrun) {
   }
   setlocale(LC_CTYPE, saved.c_str());
 }
+
+#if defined(_WIN32)
+// On Windows the double-byte characters are those of the C runtime's multibyte code page (at start
+// the system's ANSI code page). In code page 932 a trail byte may be 0x5C, the backslash: copied
+// as part of its character, it neither sets the backslash flag nor is touched.
+TEST(Quoting, DoubleByteCharactersOfTheCodePageAreCopiedWhole) {
+  const int previous = _getmbcp();
+  ASSERT_EQ(_setmbcp(932), 0);
+  const char *cases[][3] = {
+      // text, QuoteIfNeeded with '"', StripQuotes
+      // The quote after the character closes the quoted part; after a backslash it were kept.
+      {"\"\x95\x5c\"x", "\"\x95\x5cx\"", "\x95\x5cx"},
+      {"\x95\x5c/x", "\x95\x5c\\x", "\x95\x5c\\x"},
+      {"x\x95", "x\x95", "x\x95"},  // a lead byte cut off by the end is one byte
+  };
+  for (const auto &c : cases) {
+    char *quoted = QuoteIfNeeded(c[0], '"');
+    char *stripped = StripQuotes(c[0]);
+    EXPECT_STREQ(quoted, c[1]) << c[0];
+    EXPECT_STREQ(stripped, c[2]) << c[0];
+    FreeMem(quoted);
+    FreeMem(stripped);
+  }
+  _setmbcp(previous);
+  // The ANSI code page of this system has no lead bytes in the cases above: each byte alone.
+  if (!_ismbblead(0x95)) {
+    char *stripped = StripQuotes("\"\x95\x5c\"x");
+    EXPECT_STREQ(stripped, "\x95\x5c\"x");
+    FreeMem(stripped);
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace librarian_test

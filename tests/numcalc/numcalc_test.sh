@@ -51,14 +51,67 @@ refused "sqrt_ is the numerics_reg name of sqrt" --build=stk sqrt_ 4
 refused "unknown export 'sqrt__'" sqrt__ 4
 refused "unknown export 'no_such_function'" no_such_function
 
-# Options: both forms of a value, short forms, --, help, version
+# Options: both forms of a value, short forms, --, help, list, version
 case_ 0 "Overflow range error in exp" --build=reg __math1err 0x8104 710
 case_ 0 "Overflow range error in exp" -b reg __math1err 0x8104 710
 case_ 0 "Domain error in sqrt" -- sqrt -1
 case_ 0 "Domain error in sqrt" -s -- sqrt -1
-case_ 0 "__math2err       double(MathErrorCode, const double*, const double*)" --help
+case_ 0 "__math2err       double(MathErrorCode, const double*, const double*)" --list
+case_ 0 "IF@C16Mul        ComplexDouble*(ComplexDouble*, ComplexDouble, ComplexDouble)" -l
 case_ 0 "--handler=print|accept" -h
 case_ 0 "numcalc (numerics) " --version
+case_ 0 "
+Copyright (c) 2026 the numerics developers
+License MIT: <https://opensource.org/licenses/MIT>
+" --version
+if [[ "$("$calc" --list | grep -c -E '^[^ ]+ +[^ ]')" != 185 || "$("$calc" --list | wc -l)" != 185 ]]; then
+  echo "FAIL: numcalc --list: not the 185 exports, one a line with its signature"; fail=1
+fi
+# --help is the short usage: synopsis, options, one example, where the rest is; no export list, none of
+# the manual's long sections.
+help="$("$calc" --help)"
+for want in SYNOPSIS OPTIONS EXAMPLE "--list" "numcalc(1)"; do
+  [[ "$help" == *"$want"* ]] || { echo "FAIL: numcalc --help lacks '$want'"; fail=1; }
+done
+for unwanted in __math2err ARGUMENTS "EXIT STATUS" ENVIRONMENT "point_position"; do
+  [[ "$help" != *"$unwanted"* ]] || { echo "FAIL: numcalc --help has '$unwanted'"; fail=1; }
+done
+(( $(wc -l <<<"$help") <= 50 )) || { echo "FAIL: numcalc --help has $(wc -l <<<"$help") lines"; fail=1; }
+
+# Options after the export, in their long form; "--" ends the options there as before the export
+case_ 0 "result: 1.4142135623730951  [0x3FF6A09E667F3BCD]" sqrt 2 --soft
+case_ 0 "result: 0.8414709848078965" IF_DSIN 1 --soft
+case_ 0 "Overflow range error in exp" __math1err 0x8104 --build=reg 710
+case_ 0 "Overflow range error in exp" __math1err 0x8104 710 --build reg
+case_ 0 'handler: {type 1, name "sqrt"' sqrt -1 --handler=print
+case_ 0 'handler: {type 1, name "sqrt"' sqrt -1 --hand print        # a unique beginning, as before the export
+case_ 0 "Domain error in sqrt" sqrt -- -1
+case_ 0 "end at offset 0" strtod -- --soft                          # text that looks like an option
+case_ 0 "end at offset 0" -- strtod --soft
+case_ 0 "--handler=print|accept" sqrt 2 --help
+refused "unknown or ambiguous option '--fast'" sqrt 2 --fast
+refused "option --build needs a value: stk or reg" sqrt 2 --build
+refused "sqrt takes 1 argument: double(double) (after the export, options are written long: '-s' was taken as an argument)" sqrt 2 -s
+refused "sqrt takes 1 argument" -- sqrt 2 --soft
+
+# No export: the operand is missing
+for args in "" "--soft"; do
+  # shellcheck disable=SC2086
+  out="$("$calc" $args 2>&1 >/dev/null)"; got=$?
+  if [[ $got != 2 || "$out" != "numcalc: missing operand
+Try 'numcalc --help' for more information." ]]; then
+    echo "FAIL: numcalc $args: status $got, wanted 2 with the missing operand:"; echo "$out"; fail=1
+  fi
+done
+
+# Standard output that cannot be written: the write error, status 1, whatever was to be written
+for args in "sqrt 2" "--handler=print sqrt -1" "--help" "--version" "--list" "--man-page"; do
+  # shellcheck disable=SC2086
+  out="$("$calc" $args 2>&1 >/dev/full)"; got=$?
+  if [[ $got != 1 || "$out" != *"numcalc: write error: No space left on device" ]]; then
+    echo "FAIL: numcalc $args >/dev/full: status $got, wanted 1 with the write error:"; echo "$out"; fail=1
+  fi
+done
 refused "option --build needs a value: stk or reg" --build
 refused "option -b needs a value: stk or reg" -b
 refused "option --handler needs a value" --handler
@@ -66,7 +119,6 @@ refused "--build takes stk or reg, not 'xyz'" --build xyz _FDClass 1
 refused "option --soft takes no value" --soft=1 sqrt 1
 refused "unknown or ambiguous option '--fast'" --fast _FDClass 1
 refused "unknown or ambiguous option '-x'" -x _FDClass 1
-refused "no export named" --soft
 
 # The handler installed for the call: print declines (message and errno follow), accept takes the
 # substitute or the chosen result quietly

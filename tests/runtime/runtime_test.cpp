@@ -107,6 +107,47 @@ TEST_P(Runtime, RemainderLeavesTheQuotientInTheConditionCodes) {
 }
 #endif
 
+#if defined(__i386__) || defined(__x86_64__)
+// The guarded FPTAN gives what the instruction leaves for every operand: the partial tangent when FPTAN
+// pushes 1.0 above it, a NaN for an infinity, and the operand itself when it is out of range (|x| >=
+// 2^63: C2 set, nothing pushed). Each case runs nine times, so a register left on the x87 stack by the
+// service would overflow it.
+TEST_P(Runtime, GuardedTangentActsAsTheInstruction) {
+  const struct {
+    uint16_t se;
+    uint64_t significand;
+    uint16_t want_se;
+    uint64_t want_significand;
+    const char *what;
+  } cases[] = {
+      {0x3FFE, 0x8000000000000000, 0x3FFE, 0x8BDA7ADF9A3A5219, "0.5"},
+      {0x3FFE, 0xC90FDAA22168C235, 0x3FFF, 0x8000000000000000, "the 80-bit pi/4: 1.0"},
+      {0x403D, 0xFFFFFFFFFFFFFFFF, 0x3FFF, 0xEA57F75B8BFEBB70, "2^63 - 1, the largest operand in range"},
+      {0x0000, 0x0000000000000000, 0x0000, 0x0000000000000000, "+0"},
+      {0x403E, 0x8000000000000000, 0x403E, 0x8000000000000000, "2^63: out of range, left as it was"},
+      {0xC03E, 0x8000000000000000, 0xC03E, 0x8000000000000000, "-2^63"},
+      {0x43E3, 0xBF21E44003ACE000, 0x43E3, 0xBF21E44003ACE000, "1e300"},
+      {0x7FFF, 0x8000000000000000, 0xFFFF, 0xC000000000000000, "+infinity: invalid, the default NaN"},
+      {0x7FFF, 0xC000000000000000, 0x7FFF, 0xC000000000000000, "a quiet NaN stays"},
+  };
+  auto fptan = Fn<long double(long double)>("__fptan_chk");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const ExtendedReal in = Extended(c.se, c.significand);
+    long double x;
+    std::memcpy(&x, &in, 10);
+    for (int round = 0; round < 9; ++round) {
+      const long double r = fptan(x);
+      ExtendedReal out;
+      std::memcpy(&out, &r, 10);
+      ASSERT_EQ(Hex(SignExponent(out)), Hex(c.want_se)) << "call " << round;
+      ASSERT_EQ(Hex(Significand(out)), Hex(c.want_significand)) << "call " << round;
+    }
+    __asm__ volatile("fnclex");
+  }
+}
+#endif
+
 TEST_P(Runtime, ModFSplitsWithTheSignOfX) {
   const struct {
     double x, fraction, integral;

@@ -26,24 +26,20 @@
 #include <vector>
 
 #include "numerics_client.h"
+#include "plot.h"
+#include "sampling.h"
+#include "ulp_error.h"
 
 namespace {
 
 using numerics_client::Build;
 using numerics_client::LoadedLibrary;
 
-constexpr mpfr_prec_t kPrecision = 200;
-
-// Draws: count arguments in [lo, hi], uniformly or uniformly in log|x| (then lo > 0), optionally of
-// either sign.
-struct Range {
-  double lo, hi;
-  bool logarithmic;
-  bool either_sign;
-  int weight;     // share of the samples
-  int order = 0;     // the order n of jn and yn
-  int order_hi = 0;  // above order: n drawn uniformly from order to order_hi (a range over both arguments)
-};
+using accuracy::Range;
+using accuracy::Sample;
+using accuracy::Draw;
+using accuracy::UlpError;
+using accuracy::kPrecision;
 
 using Mpfr1 = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
 using Mpfr2 = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
@@ -63,12 +59,6 @@ struct Subject {
   std::vector<std::vector<double>> hard;  // hard points: {x} or {x, y}
   const char *note = "";                  // what the figures show, for the report
   MpfrN reference_n = nullptr;            // OrderAndDouble
-};
-
-struct Sample {
-  double x, y;
-  double error;  // ulps
-  bool wrong_class;
 };
 
 struct Stats {
@@ -301,47 +291,6 @@ std::vector<Subject> Subjects() {
   return s;
 }
 
-// Error of got against the exact value, in units of the last place of the format (53 or 24 bits). A
-// NaN, an infinity or a zero on one side only (against the correctly rounded value) counts as a wrong
-// class, with error 0 in the statistics.
-double UlpError(double got, mpfr_srcptr exact, bool single, bool &wrong_class) {
-  wrong_class = false;
-  const bool got_nan = std::isnan(got), got_inf = std::isinf(got);
-  if (mpfr_nan_p(exact) || got_nan) {
-    wrong_class = mpfr_nan_p(exact) != got_nan;
-    return 0;
-  }
-  // The correctly rounded value decides whether the true result overflows the format.
-  const double rounded = single ? static_cast<double>(mpfr_get_flt(exact, MPFR_RNDN)) : mpfr_get_d(exact, MPFR_RNDN);
-  if (std::isinf(rounded) || got_inf || (rounded == 0) != (got == 0)) {
-    wrong_class = got != rounded;
-    return 0;
-  }
-  const int precision = single ? 24 : 53, min_exponent = single ? -149 : -1074;
-  const long e = mpfr_zero_p(exact) ? min_exponent : std::max<long>(mpfr_get_exp(exact) - precision, min_exponent);
-  mpfr_t d;
-  mpfr_init2(d, kPrecision);
-  mpfr_set_d(d, got, MPFR_RNDN);
-  mpfr_sub(d, d, exact, MPFR_RNDN);
-  mpfr_abs(d, d, MPFR_RNDN);
-  mpfr_mul_2si(d, d, -e, MPFR_RNDN);
-  const double error = mpfr_get_d(d, MPFR_RNDN);
-  mpfr_clear(d);
-  return error;
-}
-
-// A logarithmic draw is exp of a uniform logarithm, moved by a random relative 2^-21 at most: without
-// that, log(x) of the draw would be within a rounding of the uniform double, so every logarithm would
-// look correctly rounded whatever its error.
-double Draw(std::mt19937_64 &gen, const Range &r) {
-  std::uniform_real_distribution<double> unit(0.0, 1.0);
-  double x = r.logarithmic ? std::clamp(std::exp(std::log(r.lo) + unit(gen) * (std::log(r.hi) - std::log(r.lo))) *
-                                            (1 + (unit(gen) - 0.5) * 0x1p-20),
-                                        r.lo, r.hi)
-                           : r.lo + unit(gen) * (r.hi - r.lo);
-  if (r.either_sign && (gen() & 1)) x = -x;
-  return x;
-}
 
 double Order(std::mt19937_64 &gen, const Range &r) {
   if (r.order_hi <= r.order) return r.order;
@@ -469,248 +418,17 @@ std::string PlotName(const char *name, const char *path) {
   return s + ".svg";
 }
 
-// ---- plots -----------------------------------------------------------------------------------------
-
-// The label of a tick: a power of ten as 1e<k> beyond the thousands, other values as %g.
-std::string TickLabel(double v) {
-  char t[32];
-  const double e = std::log10(std::fabs(v));
-  if (v != 0 && std::fabs(e) > 3.5 && e == std::round(e))
-    std::snprintf(t, sizeof t, "%s1e%d", v < 0 ? "-" : "", static_cast<int>(std::round(e)));
-  else
-    std::snprintf(t, sizeof t, "%g", v);
-  return t;
-}
-
-// 1, 2 or 5 times a power of ten, the first at or above `step` (for count >= 1 units: 1, 2, 5, 10 ...).
-double NiceStep(double step) {
-  const double p = std::pow(10.0, std::floor(std::log10(step)));
-  for (double m : {1.0, 2.0, 5.0, 10.0})
-    if (m * p >= step * (1 - 1e-12)) return m * p;
-  return 10 * p;
-}
-
-struct Tick {
-  double at;  // 0 to 1 along the axis
-  std::string label;
-};
-
-// An argument axis: a range drawn along 0 to 1. A linear range of either sign spans -hi to hi; a
-// logarithmic one spans lo to hi in log10 |x|, and of either sign puts the negative half mirrored on the
-// left (-hi at the far left, -lo and lo either side of a small gap in the middle). Ticks: round values
-// on a linear axis, decades on a logarithmic one.
-struct Axis {
-  Range r;
-
-  double Log(double x) const {
-    const double a = std::clamp(std::fabs(x), r.lo, r.hi);
-    return (std::log10(a) - std::log10(r.lo)) / (std::log10(r.hi) - std::log10(r.lo));
-  }
-  double Start() const { return r.either_sign ? -r.hi : r.lo; }
-  double At(double x) const {
-    if (!r.logarithmic) return (x - Start()) / (r.hi - Start());
-    if (!r.either_sign) return Log(x);
-    return std::signbit(x) ? 0.48 * (1 - Log(x)) : 0.52 + 0.48 * Log(x);
-  }
-  std::vector<Tick> Ticks() const {
-    std::vector<Tick> ticks;
-    if (!r.logarithmic) {
-      const double step = NiceStep((r.hi - Start()) / 8);
-      for (double v = std::ceil(Start() / step) * step; v <= r.hi * (1 + 1e-12); v += step)
-        ticks.push_back({At(v), TickLabel(std::fabs(v) < step * 1e-9 ? 0.0 : v)});
-      return ticks;
-    }
-    const double d0 = std::ceil(std::log10(r.lo) - 1e-9), d1 = std::floor(std::log10(r.hi) + 1e-9);
-    const double step = std::max(1.0, NiceStep((d1 - d0) / (r.either_sign ? 3 : 8)));
-    for (double d = std::ceil(d0 / step) * step; d <= d1; d += step) {
-      const double v = std::pow(10.0, d);
-      ticks.push_back({At(v), TickLabel(v)});
-      if (r.either_sign) ticks.push_back({At(-v), TickLabel(-v)});
-    }
-    return ticks;
-  }
-  std::string Describe(const char *name) const {
-    char t[96];
-    std::snprintf(t, sizeof t, "%s%s in %s[%g, %g]", r.logarithmic ? "log scale, " : "", name,
-                  r.either_sign ? "+-" : "", r.lo, r.hi);
-    return t;
-  }
-};
-
-// The error axis: log10(1 + ulps) from 0 to the decade at or above the largest error, ticks at 0 and
-// at decades.
-struct ErrorAxis {
-  double top;
-  explicit ErrorAxis(double largest) : top(std::pow(10.0, std::ceil(std::log10(std::max(largest, 1.0))))) {}
-  double At(double ulps) const { return std::log10(1 + ulps) / std::log10(1 + top); }
-  std::vector<Tick> Ticks() const {
-    std::vector<Tick> ticks;
-    if (top <= 1000) ticks.push_back({0, "0"});  // beside many decades 0 and 1 would overlap
-    const double decades = std::log10(top), step = NiceStep(std::max(1.0, decades / 8));
-    for (double d = 0; d <= decades; d += step) ticks.push_back({At(std::pow(10.0, d)), TickLabel(std::pow(10.0, d))});
-    return ticks;
-  }
-};
-
-class Svg {
- public:
-  Svg(const std::string &file, double w, double h) : f_(std::fopen(file.c_str(), "w")) {
-    if (!f_) {
-      std::fprintf(stderr, "cannot write %s\n", file.c_str());
-      return;
-    }
-    std::fprintf(f_, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%g\" height=\"%g\" font-family=\"sans-serif\" "
-                     "font-size=\"11\">\n<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n", w, h);
-  }
-  ~Svg() {
-    if (!f_) return;
-    std::fprintf(f_, "</svg>\n");
-    std::fclose(f_);
-  }
-  explicit operator bool() const { return f_ != nullptr; }
-  void Line(double x1, double y1, double x2, double y2, const char *colour) {
-    std::fprintf(f_, "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\"/>\n", x1, y1, x2, y2, colour);
-  }
-  void Text(double x, double y, const std::string &text, const char *anchor = "start") {
-    std::string escaped;
-    for (char c : text) escaped += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
-    std::fprintf(f_, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"%s\">%s</text>\n", x, y, anchor, escaped.c_str());
-  }
-  void Dot(double x, double y, const char *colour) {
-    std::fprintf(f_, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"1.2\" fill=\"%s\"/>\n", x, y, colour);
-  }
-  void Box(double x, double y, double w, double h, const char *colour) {
-    std::fprintf(f_, "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\"/>\n", x, y, w, h, colour);
-  }
-
- private:
-  FILE *f_;
-};
-
-// The plot frame: the area [left, left + width] x [top, top + height], a horizontal axis with its ticks
-// below and a vertical one with its ticks on the left, light grid lines at the ticks.
-struct Frame {
-  double left, top, width, height;
-  double X(double t) const { return left + t * width; }
-  double Y(double t) const { return top + (1 - t) * height; }
-  void Draw(Svg &svg, const std::vector<Tick> &across, const std::vector<Tick> &up, const std::string &across_title,
-            const std::string &up_title) const {
-    for (const Tick &t : across) {
-      svg.Line(X(t.at), top, X(t.at), top + height, "#e0e0e0");
-      svg.Line(X(t.at), top + height, X(t.at), top + height + 4, "black");
-      svg.Text(X(t.at), top + height + 15, t.label, "middle");
-    }
-    for (const Tick &t : up) {
-      svg.Line(left, Y(t.at), left + width, Y(t.at), "#e0e0e0");
-      svg.Line(left - 4, Y(t.at), left, Y(t.at), "black");
-      svg.Text(left - 6, Y(t.at) + 4, t.label, "end");
-    }
-    svg.Line(left, top + height, left + width, top + height, "black");
-    svg.Line(left, top, left, top + height, "black");
-    svg.Text(X(0.5), top + height + 30, across_title, "middle");
-    svg.Text(12, top - 12, up_title);
-  }
-};
-
 const char *PathColour(const char *path) { return std::strcmp(path, "soft") == 0 ? "#d62728" : "#1f77b4"; }
-
-// One-argument functions: the error against the argument. Every pixel column shows its largest error,
-// and a spread of the other samples shows where most of them lie; results of the wrong class are black
-// marks along the top.
-void WriteLinePlot(const std::string &file, const Stats &st) {
-  Svg svg(file, 680, 300);
-  if (!svg) return;
-  const Axis axis{st.subject->ranges[0]};
-  double largest = 0;
-  for (const Sample &s : st.plotted) largest = std::max(largest, s.error);
-  const ErrorAxis error(largest);
-  const Frame frame{70, 50, 580, 200};
-  svg.Text(10, 18, std::string(st.subject->name) + " (" + st.path + "): error in ulps (log scale)");
-  frame.Draw(svg, axis.Ticks(), error.Ticks(), axis.Describe("x"), "ulps");
-  const int columns = static_cast<int>(frame.width);
-  std::vector<const Sample *> column_max(columns + 1, nullptr);
-  const size_t step = std::max<size_t>(1, st.plotted.size() / 400);
-  for (size_t i = 0; i < st.plotted.size(); ++i) {
-    const Sample &s = st.plotted[i];
-    const double t = axis.At(s.x);
-    if (s.wrong_class) {
-      svg.Line(frame.X(t), frame.top - 6, frame.X(t), frame.top - 1, "black");
-      continue;
-    }
-    const Sample *&m = column_max[static_cast<size_t>(std::lround(t * columns))];
-    if (!m || s.error > m->error) m = &s;
-    if (i % step == 0) svg.Dot(frame.X(t), frame.Y(error.At(s.error)), PathColour(st.path));
-  }
-  for (const Sample *m : column_max)
-    if (m) svg.Dot(frame.X(axis.At(m->x)), frame.Y(error.At(m->error)), PathColour(st.path));
-}
-
-// Two-argument functions: a map over both arguments, each cell coloured by the largest error of its
-// samples (black: a result of the wrong class).
-void WriteMapPlot(const std::string &file, const Stats &st) {
-  Svg svg(file, 680, 510);
-  if (!svg) return;
-  const Range &r = st.subject->ranges[0];
-  const bool order = st.subject->kind == Kind::OrderAndDouble;
-  const Axis across{r};
-  const Axis up{order ? Range{r.order - 0.5, r.order_hi + 0.5, false, false, 1} : r};
-  const Frame frame{70, 50, 400, 400};
-  svg.Text(10, 18, std::string(st.subject->name) + " (" + st.path + "): largest error in ulps per cell");
-  std::vector<Tick> up_ticks = up.Ticks();
-  if (order) {  // orders are integers: ticks at whole orders only
-    up_ticks.clear();
-    const double step = NiceStep((r.order_hi - r.order) / 8.0);
-    for (double n = std::ceil(r.order / step) * step; n <= r.order_hi; n += step)
-      up_ticks.push_back({up.At(n), TickLabel(n)});
-  }
-  frame.Draw(svg, across.Ticks(), up_ticks, across.Describe(order ? "x" : "the first argument"),
-             order ? "n" : "the second argument (same range)");
-  static const struct {
-    double up_to;
-    const char *colour, *label;
-  } kBands[] = {{0.5, "#d9f0d3", "<= 0.5"},  {1, "#a6dba0", "<= 1"},     {4, "#fee08b", "<= 4"},
-                {100, "#fdae61", "<= 100"}, {1e4, "#f46d43", "<= 1e4"}, {HUGE_VAL, "#a50026", "> 1e4"}};
-  const int cells = order ? r.order_hi - r.order + 1 : 50;
-  const int columns = 50;
-  std::vector<double> worst(static_cast<size_t>(cells * columns), -1);  // -1: empty, -2: wrong class
-  for (const Sample &s : st.plotted) {
-    const int c = std::clamp(static_cast<int>(across.At(s.x) * columns), 0, columns - 1);
-    const int k = std::clamp(static_cast<int>(up.At(s.y) * cells), 0, cells - 1);
-    double &w = worst[static_cast<size_t>(k * columns + c)];
-    if (s.wrong_class) w = -2;
-    else if (w != -2) w = std::max(w, s.error);
-  }
-  const double cw = frame.width / columns, ch = frame.height / cells;
-  for (int k = 0; k < cells; ++k)
-    for (int c = 0; c < columns; ++c) {
-      const double w = worst[static_cast<size_t>(k * columns + c)];
-      if (w == -1) continue;
-      const char *colour = "black";
-      for (const auto &b : kBands)
-        if (w >= 0 && w <= b.up_to) {
-          colour = b.colour;
-          break;
-        }
-      svg.Box(frame.left + c * cw, frame.top + (cells - 1 - k) * ch, cw + 0.05, ch + 0.05, colour);
-    }
-  double y = frame.top;
-  svg.Text(frame.left + frame.width + 30, y, "ulps");
-  for (const auto &b : kBands) {
-    y += 20;
-    svg.Box(frame.left + frame.width + 30, y - 10, 14, 12, b.colour);
-    svg.Text(frame.left + frame.width + 50, y, b.label);
-  }
-  y += 20;
-  svg.Box(frame.left + frame.width + 30, y - 10, 14, 12, "black");
-  svg.Text(frame.left + frame.width + 50, y, "wrong class");
-}
 
 void WritePlot(const std::string &file, const Stats &st) {
   const Kind k = st.subject->kind;
-  if (k == Kind::TwoDoubles || (k == Kind::OrderAndDouble && st.subject->ranges[0].order_hi > st.subject->ranges[0].order))
-    WriteMapPlot(file, st);
+  const accuracy::Range &r = st.subject->ranges[0];
+  if (k == Kind::TwoDoubles || (k == Kind::OrderAndDouble && r.order_hi > r.order))
+    accuracy::WriteMapPlot(file, std::string(st.subject->name) + " (" + st.path + "): largest error in ulps per cell", r,
+                           k == Kind::OrderAndDouble, st.plotted);
   else
-    WriteLinePlot(file, st);
+    accuracy::WriteLinePlot(file, std::string(st.subject->name) + " (" + st.path + "): error in ulps (log scale)", r,
+                            {{st.path, PathColour(st.path), '*', &st.plotted}});
 }
 
 }  // namespace

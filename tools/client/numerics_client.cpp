@@ -23,6 +23,13 @@ const std::vector<ExportInfo> &AllExports() {
 #include "export_table.inc"
 #undef NUMERICS_FUNCTION
 #undef NUMERICS_DATA
+    // The symbols, one row each in the same order.
+    size_t row = 0;
+#define NUMERICS_SYMBOLS(list_name, stk, reg)                                                              \
+  if (row < l.size() && std::strcmp(l[row].name, list_name) == 0) l[row].stk_symbol = stk, l[row].reg_symbol = reg; \
+  ++row;
+#include "export_symbols.inc"
+#undef NUMERICS_SYMBOLS
     return l;
   }();
   return list;
@@ -38,10 +45,30 @@ const ExportInfo *FindExport(const std::string &name) {
   return it == index.end() ? nullptr : it->second;
 }
 
+const ExportInfo *FindBySymbol(Build build, const std::string &symbol) {
+  static const std::map<std::string, const ExportInfo *> index[2] = {
+      [] {
+        std::map<std::string, const ExportInfo *> m;
+        for (const ExportInfo &e : AllExports())
+          if (e.stk_symbol) m[e.stk_symbol] = &e;
+        return m;
+      }(),
+      [] {
+        std::map<std::string, const ExportInfo *> m;
+        for (const ExportInfo &e : AllExports())
+          if (e.reg_symbol) m[e.reg_symbol] = &e;
+        return m;
+      }(),
+  };
+  const auto &m = index[build == Build::Stk ? 0 : 1];
+  auto it = m.find(symbol);
+  return it == m.end() ? nullptr : it->second;
+}
+
 std::string SymbolName(Build build, const ExportInfo &info) {
-  if (build == Build::Reg && std::strcmp(info.family, "clevel") == 0) return std::string(info.name) + "_";
-  if (build == Build::Reg && std::strcmp(info.family, "special") == 0) return std::string("_") + info.name;
-  return info.name;
+  const ExportInfo *row = info.stk_symbol ? &info : FindExport(info.name);
+  if (!row || !row->stk_symbol) return "";
+  return build == Build::Stk ? row->stk_symbol : row->reg_symbol;
 }
 
 bool UsesRegparm(Build build, const ExportInfo &info) {

@@ -16,17 +16,24 @@ namespace numerics_client {
 enum class Build { Stk, Reg };
 const char *BuildName(Build build);
 
-// One row of the export list, as compiled in from the generated table.
+// One row of the export list, as compiled in from the generated tables.
 struct ExportInfo {
   const char *name;       // list name: "sin", "IF@DSIN"
   const char *family;     // clevel, special, intrinsic, x87kernel, ext80, same
   const char *signature;  // "double(double)"; the object type for data
   bool data;
+  // The symbol in each build, as the build generated it ("sin" and "sin_"); null in a row read from
+  // another list, whose symbols are then those of the compiled-in row of the same name.
+  const char *stk_symbol = nullptr;
+  const char *reg_symbol = nullptr;
 };
 
 const std::vector<ExportInfo> &AllExports();
 const ExportInfo *FindExport(const std::string &name);  // nullptr when the name is not listed
-// The symbol name in the given build ("sin_" for sin in reg, "IF@DSIN" unchanged).
+// The export whose symbol in the given build is `symbol` ("sin_" in reg is sin); nullptr for none.
+const ExportInfo *FindBySymbol(Build build, const std::string &symbol);
+// The symbol name in the given build ("sin_" for sin in reg, "IF@DSIN" unchanged); "" for a name that
+// the compiled-in list does not hold.
 std::string SymbolName(Build build, const ExportInfo &info);
 // True when the export takes its integer and pointer arguments in registers in this build.
 bool UsesRegparm(Build build, const ExportInfo &info);

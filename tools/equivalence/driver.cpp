@@ -1,6 +1,7 @@
 // The driver of an equivalence run: both sides of every (build, export) pair in processes of their own,
 // digests compared, and for an export whose digests differ the first input whose records differ.
 #include "driver.h"
+#include "kinds.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -112,6 +113,8 @@ class Driver {
     if (!exports.empty()) a.insert(a.end(), {"--exports", exports});
     if (records) a.push_back("--records");
     if (o_.status_word) a.push_back("--status-word");
+    if (o_.dirty_x87) a.push_back("--dirty-x87");
+    if (!reference && !o_.fault.empty()) a.insert(a.end(), {"--inject-fault", o_.fault});
     return a;
   }
 
@@ -230,6 +233,7 @@ int RunDriver(const DriverOptions &options) {
     for (const numerics_client::ExportInfo &e : list.rows)
       if (std::find(names.begin(), names.end(), e.name) == names.end()) names.push_back(e.name);
   }
+  for (const RuntimeService &r : RuntimeServices()) names.push_back(r.name);
   if (!options.only.empty()) {
     for (const std::string &n : options.only)
       if (std::find(names.begin(), names.end(), n) == names.end()) {

@@ -18,6 +18,8 @@ struct DriverOptions {
   long chunk = 250000;  // random inputs per pair of side processes
   int jobs = 2;
   bool status_word = false;
+  bool dirty_x87 = false;  // a share of the calls from a dirty x87 state too
+  std::string fault;      // --inject-fault: given to the candidate's sides
   bool verbose = false;
 };
 

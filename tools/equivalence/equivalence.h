@@ -28,9 +28,13 @@ struct SideOptions {
   long first = 0;          // the first random input (the edge cases come with first == 0 only)
   bool records = false;    // one line per call instead of one digest per export
   bool status_word = false;  // also compare the x87 exception flags after each call
+  bool dirty_x87 = false;    // also call from a dirty x87 state (the edge cases and every fourth random input)
+  std::string fault;         // the tool's own test: marks these exports' calls whose last operand is infinite
 };
 
 int RunSide(const SideOptions &options);
+// Prints, per signature, what its edge cases cover (`equivalence --coverage`).
+int PrintCoverage();
 
 // An export list read from a revision's exports.tsv (name, family, signature of each row).
 struct ExportList {

@@ -21,7 +21,9 @@ const char kHelp[] =
     "Compares two builds of numerics_stk and numerics_reg (the folders holding libnumerics_*.so and their\n"
     "runtimes) over every export: each export is called on its edge cases and on --inputs random inputs\n"
     "(deterministic from --seed), each on the x87 and the software path, with an accepting, a declining and\n"
-    "the library's default error handler, under varied x87 control words and pending x87 exception flags.\n"
+    "the library's default error handler, under varied x87 control words and pending x87 exception flags\n"
+    "(with --dirty-x87 also on the x87 path from a dirty x87 state).\n"
+    "The runtime services __fprem_ (with its x87 condition codes), __ModF and __ZBuf2LD are called too.\n"
     "Compared per call: the result's bits, errno, the text on standard error, the records the handler\n"
     "received, output arguments and buffers with guard bytes around them, the runtime's conversion buffer,\n"
     "where returned pointers point, the x87 control word and stack top afterwards and the exceptions the\n"
@@ -43,11 +45,16 @@ const char kHelp[] =
     "  --seed S                  the inputs' seed (default 1)\n"
     "  --jobs J                  pairs of sides run at a time (default: the processors this may run on)\n"
     "  --status-word             also compare the x87 exception flags after each call\n"
+    "  --dirty-x87               also call the edge cases and every fourth random input on the x87 path\n"
+    "                            from a dirty x87 state: stale registers, condition codes, pending flags\n"
+    "  --coverage                prints what the edge cases cover, per signature, and exits\n"
+    "  --inject-fault NAME,NAME  the tool's own test: the candidate's calls of NAME whose last operand (a\n"
+    "                            complex operand's imaginary part) is an infinity are recorded as different\n"
     "  --verbose                 one line per export compared, and the slowest exports\n"
     "  --chunk N                 random inputs per side process (default 250000): long runs of one export\n"
     "                            run in parallel\n"
     "side options: --lib DIR --build B --exports TSV --only NAMES --inputs N --first K --seed S --records\n"
-    "              --status-word\n"
+    "              --status-word --dirty-x87 --inject-fault NAME\n"
     "\n"
     "scripts/equivalence builds a reference from a commit and runs the comparison.\n";
 
@@ -111,6 +118,14 @@ int main(int argc, char **argv) {
       s.seed = d.seed = static_cast<uint64_t>(number());
     } else if (opt == "--status-word") {
       s.status_word = d.status_word = true;
+    } else if (opt == "--dirty-x87") {
+      s.dirty_x87 = d.dirty_x87 = true;
+    } else if (side && opt == "--inject-fault") {
+      s.fault = value();
+    } else if (!side && opt == "--inject-fault") {
+      d.fault = value();
+    } else if (!side && opt == "--coverage") {
+      return equivalence::PrintCoverage();
     } else if (side && opt == "--first") {
       s.first = number();
     } else if (side && opt == "--lib") {

@@ -1,20 +1,23 @@
 // numcalc: evaluates any export of the numerics libraries by name, in either build.
 //
 //   numcalc [-b stk|reg] [-s] [--handler=print|accept[:VALUE]] [--] EXPORT [ARGUMENT...]
-//   numcalc -h | --help | --version | --man-page
+//   numcalc --compare [--format=text|tsv|json] EXPORT [ARGUMENT...] (compare.cpp)
+//   numcalc -l | --list | -h | --help | --version | --man-page
 //
-// usage.cpp holds the usage text (--help) and renders the manual page (--man-page) from it.
+// usage.cpp holds the usage text (--help, its short form) and renders the manual page (--man-page) from it.
 // Every export is called through the signature of its row in the export list: each parameter type knows
 // how to read its argument and print what it holds afterwards, each result type how to print itself.
 // Output: the result as a value and as its bit pattern, every output argument, errno, and the runtime's
 // raiser flags; the library's own message line appears on standard error.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <getopt.h>
+#include <stdio_ext.h>
 #include <limits.h>
 #include <string>
 #include <tuple>
@@ -22,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "compare.h"
 #include "numerics_client.h"
 #include "numerics_version.h"
 #include "usage.h"
@@ -540,6 +544,15 @@ struct Call {
   std::vector<const char *> args;
 };
 
+// For a wrong number of arguments: a short option after the export is one of the export's arguments,
+// as only long options are read there.
+std::string ShortOptionNote(const std::vector<const char *> &args) {
+  for (const char *a : args)
+    if (a[0] == '-' && a[1] && std::strchr("bshl", a[1]) && !a[2])
+      return std::string(" (after the export, options are written long: '") + a + "' was taken as an argument)";
+  return "";
+}
+
 template <class Sig>
 struct Thunk;
 
@@ -554,7 +567,7 @@ struct Thunk<R(A...)> {
     if (!all && call.args.size() != inputs)
       Fail(std::string(call.info.name) + " takes " + Count(inputs, "argument") +
            (inputs == total ? "" : " (or " + std::to_string(total) + " with the outputs)") + ": " +
-           call.info.signature);
+           call.info.signature + ShortOptionNote(call.args));
     size_t next = 0;
     auto read = [&](auto &p) {
       if (std::remove_reference_t<decltype(p)>::role == Role::In || all) p.Read(call.args[next++]);
@@ -634,10 +647,25 @@ const Entry kEntries[] = {
 #undef NUMERICS_DATA
 };
 
-void Help() {
-  std::fputs(numcalc_usage::PlainText().c_str(), stdout);
-  std::printf("\nEXPORTS\n");
-  for (const ExportInfo &e : numerics_client::AllExports()) std::printf("  %-16s %s\n", e.name, e.signature);
+// The reason the first write of a text failed (a text longer than the stream's buffer fails while it
+// is written, and leaves nothing for the final flush to fail on); 0 while none did.
+int text_write_error = 0;
+
+void Put(const std::string &text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() && !text_write_error) text_write_error = errno;
+}
+
+void Help() { Put(numcalc_usage::PlainText()); }
+
+// Every export with its signature, one a line.
+void List() {
+  std::string text;
+  char line[256];
+  for (const ExportInfo &e : numerics_client::AllExports()) {
+    std::snprintf(line, sizeof line, "%-16s %s\n", e.name, e.signature);
+    text += line;
+  }
+  Put(text);
 }
 
 // The export a command-line name stands for: the list name, the numerics_reg spelling of a C-level
@@ -646,14 +674,7 @@ void Help() {
 const ExportInfo *ResolveName(const std::string &name, bool *reg_name) {
   *reg_name = false;
   if (const ExportInfo *info = numerics_client::FindExport(name)) return info;
-  if (name.size() > 1 && name.back() == '_') {
-    const ExportInfo *info = numerics_client::FindExport(name.substr(0, name.size() - 1));
-    if (info && !std::strcmp(info->family, "clevel")) return *reg_name = true, info;
-  }
-  if (name.rfind("_", 0) == 0) {
-    const ExportInfo *info = numerics_client::FindExport(name.substr(1));
-    if (info && !std::strcmp(info->family, "special")) return *reg_name = true, info;
-  }
+  if (const ExportInfo *info = numerics_client::FindBySymbol(Build::Reg, name)) return *reg_name = true, info;
   if (name.rfind("IF_", 0) == 0) return numerics_client::FindExport("IF@" + name.substr(3));
   return nullptr;
 }
@@ -695,6 +716,7 @@ struct Options {
   bool soft = false;
   MathHandler handler = nullptr;
   int first = 0;  // index of the export's name
+  std::vector<const char *> args;  // the export's arguments
 };
 
 enum : int { kHandlerOption = 256, kVersionOption, kManPageOption };
@@ -703,6 +725,7 @@ const option kLongOptions[] = {
     {"build", required_argument, nullptr, 'b'},         {"soft", no_argument, nullptr, 's'},
     {"handler", required_argument, nullptr, kHandlerOption}, {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersionOption},  {"man-page", no_argument, nullptr, kManPageOption},
+    {"list", no_argument, nullptr, 'l'},
     {nullptr, 0, nullptr, 0}};
 
 // The name of an option as the user wrote it, for messages.
@@ -715,9 +738,9 @@ std::string OptionName(int value) {
 // Returns false when the command is done (help, version, man page printed).
 bool ParseOptions(int argc, char **argv, Options *o) {
   opterr = 0;  // numcalc words its own messages
-  optind = 1;
+  optind = 0;  // a fresh scan (ParseCommandLine scans the options after the export as a second list)
   for (;;) {
-    const int c = getopt_long(argc, argv, "+:b:sh", kLongOptions, nullptr);
+    const int c = getopt_long(argc, argv, "+:b:shl", kLongOptions, nullptr);
     if (c == -1) break;
     switch (c) {
       case 'b':
@@ -745,11 +768,14 @@ bool ParseOptions(int argc, char **argv, Options *o) {
       case 'h':
         Help();
         return false;
+      case 'l':
+        List();
+        return false;
       case kVersionOption:
-        std::printf("numcalc (numerics) %s\n", NUMERICS_VERSION_STRING);
+        Put(numcalc_usage::VersionText());
         return false;
       case kManPageOption:
-        std::fputs(numcalc_usage::ManPage().c_str(), stdout);
+        Put(numcalc_usage::ManPage());
         return false;
       case ':':  // what the user wrote: -b or --build
         // A BSD-derived getopt_long (mingw-w64's) returns ':' also for a value given to an option that
@@ -771,11 +797,60 @@ bool ParseOptions(int argc, char **argv, Options *o) {
   return true;
 }
 
-int main(int argc, char **argv) {
+// What an argument after the export is: one of the export's, or a long option ("--soft", "--build=reg",
+// or a beginning of one, as getopt_long takes it) that may take the next argument as its value.
+enum class After { Argument, Option, OptionAndValue };
+
+After Classify(const char *arg) {
+  if (std::strncmp(arg, "--", 2) != 0 || !std::isalpha(static_cast<unsigned char>(arg[2]))) return After::Argument;
+  if (std::strchr(arg, '=')) return After::Option;
+  const std::string name(arg + 2);
+  int matches = 0;
+  bool value = false;
+  for (const option &o : kLongOptions) {
+    if (!o.name || std::strncmp(o.name, name.c_str(), name.size()) != 0) continue;
+    if (o.name == name) return o.has_arg == required_argument ? After::OptionAndValue : After::Option;
+    ++matches;
+    value = o.has_arg == required_argument;
+  }
+  return matches == 1 && value ? After::OptionAndValue : After::Option;  // unknown or ambiguous: refused later
+}
+
+// The command line: options, the export, its arguments, and long options after the export, which
+// ParseOptions reads as if they came first. After the export, an argument that does not begin with "--"
+// and a letter is the export's (negative numbers, text), and "--", there or before the export, ends the
+// options.
+bool ParseCommandLine(int argc, char **argv, Options *o) {
+  if (!ParseOptions(argc, argv, o)) return false;
+  if (o->first >= argc) Fail("missing operand\nTry 'numcalc --help' for more information.");
+  std::vector<char *> late{argv[0]};
+  const bool ended = !std::strcmp(argv[o->first - 1], "--");  // "--" before the export ended the options
+  for (int i = o->first + 1; i < argc; ++i) {
+    if (ended || !std::strcmp(argv[i], "--")) {
+      o->args.insert(o->args.end(), argv + i + (ended ? 0 : 1), argv + argc);
+      break;
+    }
+    const After kind = Classify(argv[i]);
+    if (kind == After::Argument) {
+      o->args.push_back(argv[i]);
+      continue;
+    }
+    late.push_back(argv[i]);
+    if (kind == After::OptionAndValue && i + 1 < argc) late.push_back(argv[++i]);
+  }
+  if (late.size() == 1) return true;
+  const int first = o->first;
+  late.push_back(nullptr);
+  const bool go_on = ParseOptions(static_cast<int>(late.size()) - 1, late.data(), o);
+  o->first = first;
+  return go_on;
+}
+
+int Numcalc(int argc, char **argv) {
+  if (argc > 1 && !std::strcmp(argv[1], "--compare")) return numcalc_compare::Run(argc - 2, argv + 2, LibraryDir());
   try {
     Options opt;
-    if (!ParseOptions(argc, argv, &opt)) return 0;
-    if (opt.first >= argc) Fail("no export named (see --help)");
+    if (!ParseCommandLine(argc, argv, &opt)) return 0;
     bool reg_name = false;
     const ExportInfo *info = ResolveName(argv[opt.first], &reg_name);
     if (!info) Fail(std::string("unknown export '") + argv[opt.first] + "' (see --help)");
@@ -797,7 +872,7 @@ int main(int argc, char **argv) {
     auto raised = reinterpret_cast<unsigned (*)()>(lib.RuntimeSymbol("cruntime_raised"));
     if (clear) clear();
 
-    Call call{lib, *info, std::vector<const char *>(argv + opt.first + 1, argv + argc)};
+    Call call{lib, *info, opt.args};
     for (const Entry &e : kEntries)
       if (!std::strcmp(e.name, info->name)) e.invoke(call);
 
@@ -809,4 +884,19 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "numcalc: %s\n", e.text.c_str());
     return 2;
   }
+}
+
+// What numcalc prints is its result, so standard output that could not be written (a full disk,
+// /dev/full) is an error: "numcalc: write error: <reason>", status 1. A standard output closed from the
+// start is one only when something was to be written to it.
+int main(int argc, char **argv) {
+  const int status = Numcalc(argc, argv);
+  const bool failed_before = std::ferror(stdout) != 0;
+  const bool pending = __fpending(stdout) != 0;
+  errno = 0;
+  const bool failed_now = std::fclose(stdout) != 0 && (pending || errno != EBADF);
+  if (!failed_before && !failed_now) return status;
+  const int error = failed_now ? errno : text_write_error;
+  std::fprintf(stderr, "numcalc: write error%s%s\n", error ? ": " : "", error ? std::strerror(error) : "");
+  return 1;
 }

@@ -1,8 +1,10 @@
 // numcalc's usage, written once as a list of sections, paragraphs, option terms and example lines, and
-// rendered either as plain text (--help) or in the man macros (--man-page, docs/man/numcalc.1).
+// rendered either as plain text (--help: the lines for the short usage) or in the man macros
+// (--man-page, docs/man/numcalc.1: the lines for the manual).
 #include "usage.h"
 
 #include <cstddef>
+#include <vector>
 
 #include "numerics_version.h"
 
@@ -17,9 +19,13 @@ enum class Kind {
   Code,       // a line shown as it is (commands and their output)
 };
 
+// Where a line appears: in both texts, or only in the short usage of --help, or only in the manual.
+enum class In { Both, Help, Manual };
+
 struct Line {
   Kind kind;
   const char *text;
+  In in = In::Both;
 };
 
 const Line kUsage[] = {
@@ -28,9 +34,11 @@ const Line kUsage[] = {
 
     {Kind::Section, "SYNOPSIS"},
     {Kind::Code, "numcalc [-b stk|reg] [-s] [--handler=print|accept[:VALUE]] [--] EXPORT [ARGUMENT...]"},
-    {Kind::Code, "numcalc -h | --help | --version | --man-page"},
+    {Kind::Code, "numcalc --compare [--format=text|tsv|json] [--handler=print|accept[:VALUE]] [--wide] EXPORT [ARGUMENT...]"},
+    {Kind::Code, "numcalc --compare EXPORT [ARGUMENT...] --range LO:HI [--samples N] [--seed S] [--plot FILE]"},
+    {Kind::Code, "numcalc -l | --list | -h | --help | --version | --man-page"},
 
-    {Kind::Section, "DESCRIPTION"},
+    {Kind::Section, "DESCRIPTION", In::Manual},
     {Kind::Paragraph,
      "numcalc loads libnumerics_stk.so or libnumerics_reg.so, calls the named export with the given arguments "
      "through the signature of its row in the export list, and prints the result as a value and as its bit "
@@ -40,16 +48,22 @@ const Line kUsage[] = {
     {Kind::Paragraph,
      "Exports are named as listed (sin, IF@DSIN, __d_infinity) or as a client spells them: the numerics_reg "
      "names (sin_, ___d_infinity) call numerics_reg, and IF_DSIN is IF@DSIN as numerics.h declares it. "
-     "--help lists every export with its signature; numerics(3) and the pages it names describe them."},
+     "--list lists every export with its signature; numerics(3) and the pages it names describe them."},
 
     {Kind::Section, "OPTIONS"},
     {Kind::Term, "-b, --build=stk|reg"},
+    {Kind::Body, "Which library to call (default stk; a numerics_reg name such as sin_ chooses reg).", In::Help},
     {Kind::Body,
      "Which library to call (default stk; also written --build reg). An export named in its numerics_reg "
-     "spelling chooses reg by itself; --build=stk with such a name is refused."},
+     "spelling chooses reg by itself; --build=stk with such a name is refused.",
+     In::Manual},
     {Kind::Term, "-s, --soft"},
     {Kind::Body, "Run the elementary functions on their software paths (the runtime's x87 flag __real87 is cleared)."},
     {Kind::Term, "--handler=print|accept[:VALUE]"},
+    {Kind::Body,
+     "Install an error handler for this call that prints every record offered to it, then declines (print) or "
+     "accepts, returning the substitute result or VALUE (accept).",
+     In::Help},
     {Kind::Body,
      "Install an error handler (_set_matherr of the library called) for this call. Every record the library "
      "offers it is printed first, as \"handler: {type T, name \"N\", first_arg A, second_arg B, retval R} -> "
@@ -57,21 +71,50 @@ const Line kUsage[] = {
      "domain error, else ERANGE) and returns retval. accept accepts (answers 1): no message line, errno "
      "untouched, and the function returns retval: the library's substitute result, or VALUE when given "
      "(accept:2.5 stores 2.5 into retval first). Only the reporters that consult the handler call it; the "
-     "complex reporters write their message whatever the handler."},
+     "complex reporters write their message whatever the handler.",
+     In::Manual},
+    {Kind::Term, "-l, --list"},
+    {Kind::Body, "Print every export with its signature, one a line."},
+    {Kind::Term, "--compare"},
+    {Kind::Body,
+     "Compare one call across both builds, both paths, the host C library and the correctly rounded value "
+     "(numcalc --compare sin 1e22; its options and worked examples are in numcalc(1), COMPARISON). It must be "
+     "the first word after numcalc.",
+     In::Help},
+    {Kind::Body,
+     "Compare one call across both builds, both paths, the host C library and the correctly rounded value "
+     "(COMPARISON below). It must be the first word after numcalc.",
+     In::Manual},
     {Kind::Term, "-h, --help"},
-    {Kind::Body, "Print this text and every export with its signature."},
+    {Kind::Body, "Print this text.", In::Help},
+    {Kind::Body, "Print the short usage: synopsis, options, an example.", In::Manual},
     {Kind::Term, "--version"},
-    {Kind::Body, "Print numcalc's version, which is the version of the library it was built with."},
+    {Kind::Body, "Print numcalc's version, which is the version of the library it was built with, and its licence."},
     {Kind::Term, "--man-page"},
-    {Kind::Body, "Print this text as a manual page (the source of numcalc.1)."},
+    {Kind::Body, "Print the manual page (the source of numcalc.1).", In::Help},
+    {Kind::Body, "Print this text as a manual page (the source of numcalc.1).", In::Manual},
     {Kind::Term, "--"},
-    {Kind::Body, "End the options: what follows is the export and its arguments, even when it begins with a dash."},
+    {Kind::Body, "End the options: what follows is the export or its arguments, even when it begins with a dash."},
     {Kind::Paragraph,
-     "Options come before the export; every argument after the export is the export's (numcalc sqrt -1). "
-     "An option that needs a value and has none is named as such (\"option --build needs a value: stk or "
-     "reg\")."},
+     "Options may follow the export too, written long (numcalc sqrt 2 --soft). A negative number is an argument "
+     "(numcalc sqrt -1).",
+     In::Help},
+    {Kind::Paragraph,
+     "Options come before the export, and in their long form (--soft, --build=reg, --build reg) after it as "
+     "well: numcalc sqrt 2 --soft. After the export every other argument is the export's, so that negative "
+     "numbers and text pass as they are (numcalc sqrt -1); an argument that begins with -- and a letter is an "
+     "option there unless -- came before it (numcalc strtod -- --x). An option that needs a value and has none "
+     "is named as such (\"option --build needs a value: stk or reg\").",
+     In::Manual},
 
-    {Kind::Section, "ARGUMENTS"},
+    {Kind::Section, "EXAMPLE", In::Help},
+    {Kind::Code, "numcalc sqrt -1"},
+    {Kind::Paragraph,
+     "numcalc --list lists the exports. The manual page numcalc(1) (man numcalc) describes the arguments of "
+     "every type, the output, the exit status and the environment, with more examples; numerics(3) describes "
+     "the exports."},
+
+    {Kind::Section, "ARGUMENTS", In::Manual},
     {Kind::Term, "Numbers"},
     {Kind::Body,
      "As C reads them: 1e22, -0.0, inf, nan, 0x1p-3; integers in decimal, hexadecimal (0x8104) or octal "
@@ -121,24 +164,99 @@ const Line kUsage[] = {
      "Non-const pointers are zero unless every argument is given, and are printed after the call (an end "
      "pointer as its offset into the text before it)."},
 
-    {Kind::Section, "OUTPUT"},
+    {Kind::Section, "OUTPUT", In::Manual},
     {Kind::Paragraph,
      "One line each: handler: (with --handler, for each record offered), result: or value: (the value and "
      "its bit pattern), argument N: (each output argument), errno: (0, EDOM, ERANGE or the number), raised: "
      "(none, or invalid, divzero, overflow)."},
 
-    {Kind::Section, "EXIT STATUS"},
+    {Kind::Section, "COMPARISON", In::Manual},
     {Kind::Paragraph,
-     "0 after the call; 2 for an unknown option or export, a missing or malformed value, or a wrong number "
-     "of arguments, with a one-line message on standard error."},
+     "numcalc --compare calls the export in numerics_stk and numerics_reg, each on its x87 path and on its "
+     "software path (rows stk x87, stk soft, reg x87, reg soft; rows stk and reg for an export with one "
+     "path), and the host C library's function of the same meaning where it has one (row host). Above the "
+     "rows stands the correctly rounded value, from MPFR at 200 bits. Columns: hex (the bit pattern), "
+     "decimal (the shortest decimal that reads back to it), text (an end offset, a scan status), ulps (the "
+     "error in units in the last place against the exact value; wrong class for a NaN, an infinity or a "
+     "zero where the correctly rounded value is not, or the reverse), errno, raised (the runtime's raiser "
+     "flags), x87 flags (the x87 status flags the call raised: IE, DE, ZE, OE, UE, PE), handler (with "
+     "--handler: the records offered), report (the library's message line) and same as (the first row "
+     "with the same bits). The last line groups the rows that agree bit for bit. On a terminal the hex "
+     "cells that differ from the first row are red; in a pipe, or with NO_COLOR set, there is no colour."},
+    {Kind::Paragraph,
+     "Real functions of one or two arguments and of an integer order, complex functions (both parts, as "
+     "re, im), the 80-bit arithmetic and conversions (against the value correctly rounded to 64 bits), the "
+     "text entries (strtod, __Strtold and their wide forms: the result against the correctly rounded "
+     "conversion) and the digit entries (ecvt, fcvt: the digits against MPFR's, rounded half away from "
+     "zero, in the column digits match). Built without MPFR, numcalc prints the rows and says that the "
+     "error column needs MPFR; the Win32 build has no host row and says so."},
+    {Kind::Paragraph,
+     "The options of the comparison may stand anywhere after --compare; an argument such as -5 is not one "
+     "of them, and -- ends them."},
+    {Kind::Term, "--format=text|tsv|json"},
+    {Kind::Body,
+     "The same facts for scripts: tsv has a header line, then the row exact and one line per row; json "
+     "one object with the export, its arguments, whether MPFR and the host are there, the exact value and "
+     "the rows."},
+    {Kind::Term, "--range LO:HI"},
+    {Kind::Body,
+     "Measure over seeded draws from LO to HI instead of one call (uniform, or logarithmic for a positive "
+     "range over more than three decades). The range takes the place of the first real argument; the "
+     "others are given. For each row: the largest error in ulps, the argument where it occurs, the mean, "
+     "the count of results of the wrong class, and for every other row the number of draws in which the "
+     "two differ bit for bit; then the error against the argument as a plot in text. On a terminal a "
+     "progress line stands on standard error while a run takes more than a second."},
+    {Kind::Term, "--samples N, --seed S"},
+    {Kind::Body, "The number of draws (default 1000) and the seed of the generator (default 1)."},
+    {Kind::Term, "--plot FILE"},
+    {Kind::Body, "With --range: write the plot as an SVG file instead, one colour per row."},
+    {Kind::Term, "--wide"},
+    {Kind::Body, "For a narrow text entry (strtod, atof, __Strtold, ecvt, fcvt): the wide form's rows beside it."},
+    {Kind::Term, "--handler=print|accept[:VALUE]"},
+    {Kind::Body, "As for a single call, in both builds; the handler column shows each record offered."},
+    {Kind::Paragraph,
+     "The sine of 1e22: the x87 path (the kernel reduces by the 64-bit pi/4) has no correct digit, the "
+     "software path reports a total loss and returns 0; the host is within a tenth of an ulp (x86_64):"},
+    {Kind::Code, "$ numcalc --compare sin 1e22"},
+    {Kind::Code, "sin(1e22)"},
+    {Kind::Code, "correctly rounded (MPFR, 200 bits): 0xBFEB453AB76BF397  -0.8522008497671888"},
+    {Kind::Code, ""},
+    {Kind::Code, "row       hex                 decimal              ulps         errno   raised  x87 flags  report                             same as"},
+    {Kind::Code, "stk x87   0x3FDD9B73BA325F82  0.46261304076460175  1.18e+16     0       none    PE         none"},
+    {Kind::Code, "stk soft  0x0000000000000000  0                    wrong class  ERANGE  none    none       Total loss of significance in sin"},
+    {Kind::Code, "reg x87   0x3FDD9B73BA325F82  0.46261304076460175  1.18e+16     0       none    PE         none                               stk x87"},
+    {Kind::Code, "reg soft  0x0000000000000000  0                    wrong class  ERANGE  none    none       Total loss of significance in sin  stk soft"},
+    {Kind::Code, "host      0xBFEB453AB76BF397  -0.8522008497671888  0.0611       0       -       -          -"},
+    {Kind::Code, ""},
+    {Kind::Code, "bit for bit: stk x87 = reg x87; stk soft = reg soft; host"},
+    {Kind::Paragraph,
+     "strtod of the largest denormal written to 17 digits: the text is read into 80 bits and rounded again "
+     "to double, so both builds give the smallest normal number, 0.57 ulps away; the host rounds once:"},
+    {Kind::Code, "$ numcalc --compare strtod 2.2250738585072011e-308"},
+    {Kind::Code, "strtod(2.2250738585072011e-308)"},
+    {Kind::Code, "correctly rounded (MPFR, 200 bits): 0x000FFFFFFFFFFFFF  2.225073858507201e-308"},
+    {Kind::Code, ""},
+    {Kind::Code, "row   hex                 decimal                  text    ulps   errno   raised  x87 flags  report  same as"},
+    {Kind::Code, "stk   0x0010000000000000  2.2250738585072014e-308  end 23  0.573  0       none    none       none"},
+    {Kind::Code, "reg   0x0010000000000000  2.2250738585072014e-308  end 23  0.573  0       none    none       none    stk"},
+    {Kind::Code, "host  0x000FFFFFFFFFFFFF  2.225073858507201e-308   end 23  0.427  ERANGE  -       -          -"},
+    {Kind::Code, ""},
+    {Kind::Code, "bit for bit: stk = reg; host"},
 
-    {Kind::Section, "ENVIRONMENT"},
+    {Kind::Section, "EXIT STATUS", In::Manual},
+    {Kind::Paragraph,
+     "0 after the call; 1 when standard output cannot be written (\"numcalc: write error: No space left on "
+     "device\"); 2 for an unknown option or export, a missing or malformed value, or a wrong number of "
+     "arguments, with a one-line message on standard error (and, when no export is named, \"Try 'numcalc "
+     "--help' for more information.\")."},
+
+    {Kind::Section, "ENVIRONMENT", In::Manual},
     {Kind::Term, "CRUNTIME_NO_X87"},
     {Kind::Body,
      "When set to a value other than empty or 0, the runtime reports no x87 from the start, so every "
      "elementary function runs its software path."},
 
-    {Kind::Section, "EXAMPLES"},
+    {Kind::Section, "EXAMPLES", In::Manual},
     {Kind::Code, "numcalc sqrt -1"},
     {Kind::Code, "numcalc --build=reg __math1err 0x8104 710"},
     {Kind::Code, "numcalc --soft IF_DSIN 1e22"},
@@ -182,9 +300,22 @@ const Line kUsage[] = {
     {Kind::Code, "argument 2: argument pointer advanced by 12 bytes"},
     {Kind::Code, "  text: \"1.00000e+4000\""},
 
-    {Kind::Section, "SEE ALSO"},
+    {Kind::Section, "SEE ALSO", In::Manual},
     {Kind::Paragraph, "numerics(3), and the reference of every export: docs/reference.md in the sources."},
 };
+
+// The lines of one text: those meant for it in the sections meant for it (a section's lines go where
+// their section goes).
+std::vector<Line> LinesFor(In text) {
+  std::vector<Line> lines;
+  bool section_shown = true;
+  for (const Line &l : kUsage) {
+    const bool shown = l.in == In::Both || l.in == text;
+    if (l.kind == Kind::Section) section_shown = shown;
+    if (shown && section_shown) lines.push_back(l);
+  }
+  return lines;
+}
 
 // Plain text: paragraphs folded at 100 columns, items indented under their terms.
 void Fold(std::string &out, const std::string &text, size_t indent) {
@@ -227,7 +358,7 @@ std::string Roff(const std::string &text) {
 std::string PlainText() {
   std::string out;
   Kind previous = Kind::Section;
-  for (const Line &l : kUsage) {
+  for (const Line &l : LinesFor(In::Help)) {
     switch (l.kind) {
       case Kind::Section:
         out += out.empty() ? "" : "\n";
@@ -254,11 +385,12 @@ std::string PlainText() {
 }
 
 std::string ManPage() {
-  std::string out = ".TH NUMCALC 1 \"\" \"numerics " NUMERICS_VERSION_STRING "\" \"User Commands\"\n";
-  const size_t count = sizeof kUsage / sizeof kUsage[0];
+  std::string out = ".TH NUMCALC 1 " NUMCALC_RELEASE_DATE " \"numerics " NUMERICS_VERSION_STRING "\" \"User Commands\"\n";
+  const std::vector<Line> lines = LinesFor(In::Manual);
+  const size_t count = lines.size();
   for (size_t i = 0; i < count; ++i) {
-    const Line &l = kUsage[i];
-    const Kind previous = i ? kUsage[i - 1].kind : Kind::Section;
+    const Line &l = lines[i];
+    const Kind previous = i ? lines[i - 1].kind : Kind::Section;
     switch (l.kind) {
       case Kind::Section:
         out += ".SH " + std::string(l.text) + "\n";
@@ -277,11 +409,19 @@ std::string ManPage() {
       case Kind::Code:
         if (previous != Kind::Code) out += previous == Kind::Section ? ".nf\n" : ".PP\n.nf\n";
         out += Roff(l.text) + "\n";
-        if (i + 1 == count || kUsage[i + 1].kind != Kind::Code) out += ".fi\n";
+        if (i + 1 == count || lines[i + 1].kind != Kind::Code) out += ".fi\n";
         break;
     }
   }
   return out;
+}
+
+std::string VersionText() {
+  return "numcalc (numerics) " NUMERICS_VERSION_STRING "\n"
+         "Copyright (c) 2026 the numerics developers\n"
+         "License MIT: <https://opensource.org/licenses/MIT>\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 }  // namespace numcalc_usage

@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# numcalc --compare: the worked examples against their committed output (tests/numcalc/compare, one file
+# per target: x86_64 with MPFR, i386 without), the two of them in the README and numcalc(1) as committed, then
+# a table of cases: one a line, the exit status wanted, a text wanted in the output, the arguments.
+#   compare_test.sh NUMCALC ARCH MPFR(1|0) README
+set -u
+calc="$1" arch="$2" mpfr="$3" readme="$4"
+here="$(cd "$(dirname "$0")" && pwd)"
+fail=0
+
+# Worked examples: byte for byte.
+for c in "sin 1e22" "pow 10 -5" "acosh 1e300" "strtod 2.2250738585072011e-308"; do
+  want="$here/compare/${c// /_}.$arch.txt"
+  # shellcheck disable=SC2086
+  if ! diff -u "$want" <("$calc" --compare $c 2>&1); then
+    echo "FAIL: numcalc --compare $c differs from $want"; fail=1
+  fi
+done
+# The two in the documentation: the README's blocks and the manual page's example blocks show the
+# x86_64 output as committed.
+if [[ $arch == x86_64 ]]; then
+  for c in "sin 1e22" "strtod 2.2250738585072011e-308"; do
+    want="$here/compare/${c// /_}.x86_64.txt"
+    shown="$(awk -v cmd="\$ numcalc --compare $c" '$0 == cmd { on = 1; next } on && /^```/ { exit } on' "$readme")"
+    [[ "$shown" == "$(cat "$want")" ]] || { echo "FAIL: README's example numcalc --compare $c is not $want"; fail=1; }
+    paged="$("$calc" --man-page | sed 's/\\-/-/g' |
+      awk -v cmd="\$ numcalc --compare $c" '$0 == cmd { on = 1; next } on && /^\.fi$/ { exit } on')"
+    [[ "$(printf '%s\n' "$paged" | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}')" == "$(cat "$want")" ]] ||
+      { echo "FAIL: numcalc(1)'s example numcalc --compare $c is not $want"; fail=1; }
+  done
+fi
+
+case_() {  # case_ <status> <expected substring> <arguments after --compare...>
+  local want_status="$1" want="$2"; shift 2
+  local out got
+  out="$("$calc" --compare "$@" 2>&1)"; got=$?
+  if [[ $got != "$want_status" || "$out" != *"$want"* ]]; then
+    echo "FAIL: numcalc --compare $*: status $got (wanted $want_status), wanted '$want' in:"; echo "$out"; fail=1
+  fi
+}
+refused() {  # refused <expected message> <arguments after --compare...>
+  local want="$1"; shift
+  case_ 2 "numcalc: $want" "$@"
+}
+absent() {  # absent <text> <arguments after --compare...>: the text is not in the output
+  local unwanted="$1"; shift
+  if "$calc" --compare "$@" 2>&1 | grep -qF -- "$unwanted"; then
+    echo "FAIL: numcalc --compare $*: '$unwanted' in the output"; fail=1
+  fi
+}
+
+# Rows: both builds on both paths, one row per build for an export with one path; the host where it has
+# the function; bit-for-bit groups.
+case_ 0 "stk x87   0x3FEAED548F090CEE  0.8414709848078965" sin 1
+case_ 0 "bit for bit: all rows agree" sin 1
+case_ 0 "stk x87   0x4000000000000000" sqrt 4
+case_ 0 "host      0x4000000000000000" sqrt 4
+case_ 0 "stk   0x4000000000000000" floor 2.5                 # one path
+absent "stk x87" floor 2.5
+case_ 0 "stk x87   0x3FE0000000000000" IF@DSIN x:3FE0C152382D7366   # asin(0.5)'s sine, the intrinsic
+case_ 0 "no host column: the host C library is not compared for __FLDD" __FLDD 1 3
+absent "stk x87" __FLDD 1 3
+# The columns: report line, errno, raiser and x87 flags, handler records, text after the result.
+case_ 0 "Domain error in sqrt" sqrt -1
+case_ 0 "EDOM" sqrt -1
+case_ 0 "IE" __sqrt87 -1
+case_ 0 'handler' --handler=print sqrt -1
+case_ 0 '{type 1, name "sqrt", first_arg -1, second_arg -1, retval 0} -> 0' --handler=print sqrt -1
+case_ 0 "-> 1" --handler=accept:7 acos 2
+absent "Domain error" --handler=accept:7 acos 2
+case_ 0 "0x401C000000000000  7 " --handler=accept:7 acos 2
+case_ 0 "end 4" strtod " 1.5x"
+case_ 0 "status 3 end 1" __Strtold 1
+# Complex (both parts), 80-bit results, digits, the wide forms beside the narrow ones.
+case_ 0 "0xBFF21969C4953CD1, 0x4003C618A2274AFD  -1.1312043837568135, 2.4717266720048188" IF@CDEXP 1,2
+case_ 0 "0x3EE147AE, 0x3DA3D70A  0.44, 0.08" IF@C8Div 1,2 3,4
+case_ 0 "stk  0x3FFD:AAAAAAAAAAAAAAAA  0.33333333333333333332" __FLDD 1 3
+case_ 0 "13 decpt 0 sign 0" ecvt 0.125 2
+case_ 0 "stk wide  0x3FF8000000000000" strtod 1.5 --wide
+case_ 0 "reg wide  16 decpt 1 sign -1" ecvt -1.55 2 --wide
+# Options anywhere after --compare; an argument with a dash is an argument.
+case_ 0 "pow(10, -5)" --format=text pow 10 -5
+case_ 0 "pow(-2, 3)" pow -- -2 3
+# Scripts: tsv and json.
+case_ 0 "row	hex	decimal" pow 10 -5 --format=tsv
+case_ 0 "stk x87	0x3EE4F8B588E368F4	1.0000000000000006e-05" pow 10 -5 --format tsv
+case_ 0 '{"export": "pow", "arguments": ["10", "-5"]' pow 10 -5 --format=json
+case_ 0 '"row": "reg soft", "hex": "0x3EE4F8B588E368F4"' pow 10 -5 --format=json
+# No colour in a pipe.
+absent $'\033' sin 1e22
+absent $'\033' sin --range 0:7 --samples 50
+# Ranges: seeded, the same figures on every run; how often the rows differ.
+case_ 0 "sin over [0, 7] (uniform draws), 200 samples, seed 3" sin --range 0:7 --samples 200 --seed 3
+case_ 0 "differs from stk soft" sin --range 0:7 --samples 200
+case_ 0 "log over [1, 1e+300] (logarithmic draws)" log --range 1:1e300 --samples 50
+case_ 0 "jn over [0, 10]" jn 2 --range 0:10 --samples 50
+out1="$("$calc" --compare exp --range -700:700 --samples 300 --seed 9 --format=tsv)"
+out2="$("$calc" --compare exp --range -700:700 --samples 300 --seed 9 --format=tsv)"
+[[ "$out1" == "$out2" ]] || { echo "FAIL: --range with one seed gives different figures"; fail=1; }
+# exp: the software path rounds x*log2(e) before splitting it, so it parts from the x87 path almost
+# everywhere on this range; the builds never part.
+differ() {  # differ <row> <column row>: the count in the tsv above
+  awk -F'\t' -v row="$1" -v col="differs from $2" \
+    'NR == 1 { for (i = 1; i <= NF; ++i) if ($i == col) c = i } $1 == row { print $c }' <<<"$out1"
+}
+(( $(differ "stk x87" "stk soft") > 250 && $(differ "stk x87" "reg x87") == 0 && $(differ "stk soft" "reg soft") == 0 )) ||
+  { echo "FAIL: exp over [-700, 700]: wanted the paths to differ in most draws, the builds in none:"; echo "$out1"; fail=1; }
+
+if [[ $mpfr == 1 ]]; then
+  case_ 0 "correctly rounded (MPFR, 200 bits): 0x3FEAED548F090CEE  0.8414709848078965" sin 1
+  case_ 0 "stk x87   0x3FEAED548F090CEE  0.8414709848078965  0.016" sin 1
+  case_ 0 "wrong class" sin 1e22
+  case_ 0 "0.46, 0.355" IF@CDEXP 1,2
+  case_ 0 "MPFR's digits (half away from zero): 13 decpt 0" ecvt 0.125 2
+  case_ 0 "yes" ecvt 0.125 2
+  case_ 0 "correctly rounded (MPFR, 200 bits): 0x3FFD:AAAAAAAAAAAAAAAB" __FLDD 1 3
+  case_ 0 '"exact": {"hex": "0x3EE4F8B588E368F1"' pow 10 -5 --format=json
+  case_ 0 "exact	0x3EE4F8B588E368F1	1e-05" pow 10 -5 --format=tsv
+  case_ 0 "max ulps" sin --range 0:7 --samples 200
+  case_ 0 "error in ulps against x" sin --range 0:7 --samples 200
+  svg="$(mktemp --suffix=.svg)"
+  case_ 0 "plot written to $svg" exp --range -700:700 --samples 200 --plot "$svg"
+  grep -q '^<svg ' "$svg" && grep -q 'stk soft' "$svg" || { echo "FAIL: --plot did not write the SVG"; fail=1; }
+  rm -f "$svg"
+else
+  case_ 0 "the error column needs MPFR: this numcalc is built without it" sin 1
+  case_ 0 "the error columns need MPFR: this numcalc is built without it" sin --range 0:7 --samples 20
+  case_ 0 '"mpfr": false' sin 1 --format=json
+  absent "ulps" sin 1
+fi
+
+# Refusals
+refused "--compare needs an export" --format=tsv
+refused "unknown export 'nosuch'" nosuch 1
+refused "--compare does not take _FDClass: int(double)" _FDClass 1
+refused "sin takes 1 argument: double(double)" sin
+refused "sin takes 1 argument: double(double)" sin 1 2
+refused "unknown option '--frob' for --compare" sin 1 --frob
+refused "--format takes text, tsv or json, not 'xml'" sin 1 --format=xml
+refused "--range takes LO:HI, not '3'" sin --range 3
+refused "--range takes finite LO < HI, not '2:1'" sin --range 2:1
+refused "--samples takes 1 to 10000000, not '0'" sin --range 0:1 --samples 0
+refused "--plot needs --range" sin 1 --plot x.svg
+refused "--wide is for the narrow text entries; sin has no wide form" sin 1 --wide
+refused "--handler takes print, accept or accept:VALUE, not 'maybe'" sin 1 --handler=maybe
+refused "option --range needs a value" sin --range
+refused "--range takes the place of a real argument; IF@CDEXP has none" IF@CDEXP --range 0:1
+refused "--range compares numeric results; ecvt gives digits" ecvt --range 0:1 3
+refused "not a number: 'abc'" sin abc
+exit $fail
