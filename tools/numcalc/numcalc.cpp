@@ -17,7 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <getopt.h>
+#if defined(__GLIBC__)
 #include <stdio_ext.h>
+#endif
 #include <limits.h>
 #include <string>
 #include <tuple>
@@ -892,7 +894,11 @@ int Numcalc(int argc, char **argv) {
 int main(int argc, char **argv) {
   const int status = Numcalc(argc, argv);
   const bool failed_before = std::ferror(stdout) != 0;
+#if defined(__GLIBC__)
   const bool pending = __fpending(stdout) != 0;
+#else
+  const bool pending = true;  // the C runtime cannot say whether bytes were waiting: a failed close counts
+#endif
   errno = 0;
   const bool failed_now = std::fclose(stdout) != 0 && (pending || errno != EBADF);
   if (!failed_before && !failed_now) return status;
