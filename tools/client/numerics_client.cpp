@@ -96,7 +96,11 @@ LoadedLibrary::LoadedLibrary(Build build, const std::string &dir)
   const DWORD n = GetFullPathNameA(native.c_str(), sizeof full, full, nullptr);
   if (n > 0 && n < sizeof full) native = full;
   handle_ = reinterpret_cast<void *>(LoadLibraryExA(native.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
-  if (!handle_) error_ = native + ": LoadLibrary failed with error " + std::to_string(GetLastError());
+  if (!handle_) {
+    error_ = native + ": LoadLibrary failed with error " + std::to_string(GetLastError());
+    return;
+  }
+  runtime_ = reinterpret_cast<void *>(GetModuleHandleA((std::string("cruntime_") + BuildName(build) + ".dll").c_str()));
 }
 
 void *LoadedLibrary::Address(const std::string &name) const {
@@ -113,9 +117,7 @@ void *LoadedLibrary::Address(const ExportInfo &info) const {
 // The DLL's own exports do not include its imports: the runtime's symbols come from cruntime_<build>.dll,
 // which the library's load brought in.
 void *LoadedLibrary::RuntimeSymbol(const char *name) const {
-  if (!handle_) return nullptr;
-  HMODULE runtime = GetModuleHandleA((std::string("cruntime_") + BuildName(build_) + ".dll").c_str());
-  return runtime ? reinterpret_cast<void *>(GetProcAddress(runtime, name)) : nullptr;
+  return runtime_ ? reinterpret_cast<void *>(GetProcAddress(static_cast<HMODULE>(runtime_), name)) : nullptr;
 }
 #else
 std::string LibraryFileName(Build build) {

@@ -94,6 +94,7 @@ class LoadedLibrary {
   Build build_;
   std::string path_, error_;
   void *handle_;
+  void *runtime_ = nullptr;  // Win32: the runtime stand-in's module, which the library's load brought in
 };
 
 }  // namespace numerics_client
