@@ -34,6 +34,7 @@ struct Digest {
   bool trace = false;  // also each recorded piece in hexadecimal, on trace_file (standard error if null)
   uint64_t hash = 0xcbf29ce484222325ull;
   FILE *trace_file = nullptr;
+  std::string *first = nullptr;  // when set, receives the first recorded piece
 };
 inline Digest &CurrentDigest() {
   static Digest d;
@@ -44,6 +45,10 @@ inline void Record(const void *p, size_t n) {
   if (!d.on) return;
   const unsigned char *b = static_cast<const unsigned char *>(p);
   for (size_t i = 0; i < n; ++i) d.hash = (d.hash ^ b[i]) * 0x100000001b3ull;
+  if (d.first) {
+    d.first->assign(static_cast<const char *>(p), n);
+    d.first = nullptr;
+  }
   if (d.trace) {
     FILE *out = d.trace_file ? d.trace_file : stderr;
     for (size_t i = 0; i < n; ++i) std::fprintf(out, "%02x", b[i]);
