@@ -54,10 +54,18 @@ foreach(build stk reg)
     string(PREPEND NUMERICS_PC_CFLAGS " ")
   endif()
   set_target_properties(cruntime_${build} PROPERTIES EXPORT_NAME cruntime_${build})
+  # (Win32: the DLLs are RUNTIME files, to bin/; their import libraries ARCHIVE files, to lib/.)
   foreach(library numerics cruntime)
     install(TARGETS ${library}_${build} EXPORT numericsTargets
-            LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${library}_${build} NAMELINK_COMPONENT dev)
+            LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${library}_${build} NAMELINK_COMPONENT dev
+            RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${library}_${build}
+            ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
   endforeach()
+  if(NUMERICS_ARCH STREQUAL "win32")
+    # The module-definition file: what an MSVC user makes an import library from.
+    install(FILES ${NUMERICS_GENERATED}/${build}/numerics_${build}.def DESTINATION ${CMAKE_INSTALL_LIBDIR}
+            COMPONENT dev)
+  endif()
   if(NUMERICS_BUILD_STATIC)
     # The static libraries beside the shared ones; numerics::<build>_static links its runtime's archive.
     set_target_properties(numerics_${build}_static PROPERTIES EXPORT_NAME ${build}_static)

@@ -189,6 +189,12 @@ C\\-level export in either build.
 The Fortran intrinsics are versioned symbols: \\fBIF@DSIN\\fR is symbol \\fBIF\\fR, version \\fBDSIN\\fR;
 numerics.h declares it as \\fBIF_DSIN\\fR, and dlvsym(handle, \"IF\", \"DSIN\") finds it at run time.
 .PP
+On Win32 the libraries are numerics_stk.dll and numerics_reg.dll, whose export tables hold the names as
+they are spelled (GetProcAddress(dll, \"IF@DSIN\")). numerics_reg's C\-level functions take their first
+integer and pointer arguments in EAX, EDX, ECX there too (GCC's regparm(3), not the platform's
+__fastcall), so both platforms run the same code; a compiler without regparm calls numerics_stk. PE has
+no symbol versions: an import library binds each name to the DLL the link finds first.
+.PP
 The elementary functions run on the x87 when the runtime reports one, otherwise on their software paths.
 .SH FAMILIES
 Each page lists its exports with their names in both builds, declaration, signature, what they do and how

@@ -1,3 +1,9 @@
+# The win32 configuration makes one ZIP package instead (cpack -G ZIP: NumericsPackageWin32.cmake).
+if(NUMERICS_ARCH STREQUAL "win32")
+  include(${CMAKE_CURRENT_LIST_DIR}/NumericsPackageWin32.cmake)
+  return()
+endif()
+
 # Debian packages of the install components (cpack -G DEB in a build configured for /usr):
 #   libnumerics-stk1, libnumerics-reg1, libcruntime-stk1, libcruntime-reg1
 #                     one shared library each, named after its SONAME (Multi-Arch: same)

@@ -3,6 +3,7 @@
 // over the fuzzer's bytes, and the check that stops a run with a message.
 #pragma once
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -30,8 +31,10 @@ inline const numerics_client::LoadedLibrary &Library() {
 // i386) can be compared on the same inputs. Off under libFuzzer.
 struct Digest {
   bool on = false;
-  bool trace = false;  // also each recorded piece in hexadecimal on standard error
+  bool trace = false;  // also each recorded piece in hexadecimal, on trace_file (standard error if null)
   uint64_t hash = 0xcbf29ce484222325ull;
+  FILE *trace_file = nullptr;
+  std::string *first = nullptr;  // when set, receives the first recorded piece
 };
 inline Digest &CurrentDigest() {
   static Digest d;
@@ -42,9 +45,14 @@ inline void Record(const void *p, size_t n) {
   if (!d.on) return;
   const unsigned char *b = static_cast<const unsigned char *>(p);
   for (size_t i = 0; i < n; ++i) d.hash = (d.hash ^ b[i]) * 0x100000001b3ull;
+  if (d.first) {
+    d.first->assign(static_cast<const char *>(p), n);
+    d.first = nullptr;
+  }
   if (d.trace) {
-    for (size_t i = 0; i < n; ++i) std::fprintf(stderr, "%02x", b[i]);
-    std::fputc('\n', stderr);
+    FILE *out = d.trace_file ? d.trace_file : stderr;
+    for (size_t i = 0; i < n; ++i) std::fprintf(out, "%02x", b[i]);
+    std::fputc('\n', out);
   }
 }
 template <class T>
@@ -56,8 +64,9 @@ template <class T>
 constexpr bool kCharType = std::is_same_v<T, char> || std::is_same_v<T, wchar_t> || std::is_same_v<T, char16_t>;
 
 // A looked-up export that records its results into the replay digest: the returned value (a returned text
-// up to its NUL), what it wrote through each pointer to a value or a buffer (a buffer up to its NUL), and
-// an end position as its offset into the call's text. Addresses themselves are never recorded.
+// up to its NUL), what it wrote through each pointer to a value or a buffer (a buffer up to its NUL), an
+// end position as its offset into the call's text, and errno after the call. Addresses themselves are
+// never recorded.
 template <class Sig>
 class Recorded;
 template <class R, class... A>
@@ -67,16 +76,22 @@ class Recorded<R(A...)> {
   R operator()(A... args) const {
     if constexpr (std::is_void_v<R>) {
       fn_(args...);
+      const int error = errno;
       RecordArguments(args...);
+      Record(error);
+      errno = error;
     } else {
       R r = fn_(args...);
       if (CurrentDigest().on) {
+        const int error = errno;
         if constexpr (std::is_pointer_v<R>) {
           if constexpr (kCharType<std::remove_pointer_t<R>>) RecordText(r);
         } else {
           Record(r);
         }
         RecordArguments(args...);
+        Record(error);
+        errno = error;
       }
       return r;
     }
@@ -127,8 +142,14 @@ Recorded<Sig> Fn(const char *name) {
   return Recorded<Sig>(address);
 }
 
-// Stops the run (a finding) with the message when the property does not hold.
-__attribute__((format(printf, 2, 3))) inline void Check(bool holds, const char *format, ...) {
+// Stops the run (a finding) with the message when the property does not hold. (On Win32 the programs use
+// the toolchain's C99 printf, which knows %zu and %td.)
+#if defined(_WIN32)
+__attribute__((format(gnu_printf, 2, 3)))
+#else
+__attribute__((format(printf, 2, 3)))
+#endif
+inline void Check(bool holds, const char *format, ...) {
   if (holds) return;
   va_list args;
   va_start(args, format);

@@ -9,7 +9,9 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
-
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 extern "C" {
 
@@ -30,7 +32,43 @@ __attribute__((constructor)) void DetectX87() {
   __real87 = __8087 = fpu ? 1 : 0;
 }
 
+#if defined(_WIN32)
+// The calling thread's raiser flags and conversion buffer. A DLL keeps them in a TLS slot of its own,
+// allocated at the thread's first use and freed when the thread ends (DllMain): thread_local there
+// would be the compiler's emulation, which needs the threads library and exports its control variables.
+struct ThreadState {
+  unsigned raised;
+  alignas(char16_t) char cvt[CRUNTIME_CVT_BUFFER_SIZE];
+};
+DWORD tls_slot = TLS_OUT_OF_INDEXES;
+ThreadState no_memory_state;  // shared by threads whose own state could not be allocated
+
+ThreadState *State() {
+  const DWORD last_error = GetLastError();  // TlsGetValue resets it; the caller's stays as it was
+  ThreadState *s = static_cast<ThreadState *>(TlsGetValue(tls_slot));
+  if (s == nullptr) {
+    s = static_cast<ThreadState *>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(ThreadState)));
+    if (s == nullptr || !TlsSetValue(tls_slot, s)) {
+      if (s != nullptr) HeapFree(GetProcessHeap(), 0, s);
+      s = &no_memory_state;
+    }
+  }
+  SetLastError(last_error);
+  return s;
+}
+
+void FreeState() {
+  void *s = TlsGetValue(tls_slot);
+  if (s != nullptr && s != &no_memory_state) HeapFree(GetProcessHeap(), 0, s);
+  TlsSetValue(tls_slot, nullptr);
+}
+
+inline unsigned &RaisedFlags() { return State()->raised; }
+inline char *CvtBuffer() { return State()->cvt; }
+#else
 thread_local unsigned raised_flags = 0;
+inline unsigned &RaisedFlags() { return raised_flags; }
+#endif
 
 constexpr unsigned char ClassOf(int c) {
   unsigned char k = 0;
@@ -52,7 +90,10 @@ struct ClassTable {
   }
 };
 
+#if !defined(_WIN32)
 alignas(char16_t) thread_local char cvt_buffer[CRUNTIME_CVT_BUFFER_SIZE];
+inline char *CvtBuffer() { return cvt_buffer; }
+#endif
 
 // Compiled with -fno-builtin, where memcpy is a real call: the compiler's bit cast costs nothing.
 uint64_t Bits(double x) { return __builtin_bit_cast(uint64_t, x); }
@@ -174,7 +215,7 @@ void __fprem_(double x, double y, int *quotient_bits, double *remainder) {
 void __set_EDOM(void) { errno = EDOM; }
 void __set_ERANGE(void) { errno = ERANGE; }
 
-char *__CVTBuffer(void) { return cvt_buffer; }
+char *__CVTBuffer(void) { return CvtBuffer(); }
 
 void __ZBuf2LD(const char *digits, void *out) {
   // Two digits a step while two follow (half the loop's steps, the same value modulo 2^64).
@@ -237,10 +278,31 @@ size_t _unitoa(char *dst, const char16_t *src, size_t size) {
   return size;
 }
 
-void F8InvalidOp(void) { raised_flags |= CRUNTIME_INVALID; }
-void F8DivZero(void) { raised_flags |= CRUNTIME_DIVZERO; }
-void F8OverFlow(void) { raised_flags |= CRUNTIME_OVERFLOW; }
-unsigned cruntime_raised(void) { return raised_flags; }
-void cruntime_clear_raised(void) { raised_flags = 0; }
+void F8InvalidOp(void) { RaisedFlags() |= CRUNTIME_INVALID; }
+void F8DivZero(void) { RaisedFlags() |= CRUNTIME_DIVZERO; }
+void F8OverFlow(void) { RaisedFlags() |= CRUNTIME_OVERFLOW; }
+unsigned cruntime_raised(void) { return RaisedFlags(); }
+void cruntime_clear_raised(void) { RaisedFlags() = 0; }
+
+#if defined(_WIN32)
+// The TLS slot lives as long as the DLL; a thread's state ends with the thread.
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+  switch (reason) {
+    case DLL_PROCESS_ATTACH:
+      tls_slot = TlsAlloc();
+      return tls_slot != TLS_OUT_OF_INDEXES;
+    case DLL_THREAD_DETACH:
+      FreeState();
+      break;
+    case DLL_PROCESS_DETACH:
+      if (reserved == nullptr) {  // FreeLibrary: the process goes on without this DLL
+        FreeState();
+        TlsFree(tls_slot);
+      }
+      break;
+  }
+  return TRUE;
+}
+#endif
 
 }  // extern "C"

@@ -20,14 +20,21 @@
 #define CRUNTIME_CALL
 #endif
 
+/* Data of the stand-in as its clients see it: imported from the DLL on Win32. */
+#if defined(_WIN32) && !defined(CRUNTIME_DEFINES_TABLE)
+#define CRUNTIME_DATA __declspec(dllimport)
+#else
+#define CRUNTIME_DATA
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 /* Processor flags: read at each use, writable (write 0 to __real87 to select the software paths). */
-extern unsigned char __real87;   /* non-zero: an x87 is present */
-extern unsigned char __8087;     /* non-zero: an x87 status word exists */
-extern unsigned char __chipbug;  /* bit 0: the processor has the FDIV flaw (never set by the runtime) */
+extern CRUNTIME_DATA unsigned char __real87;   /* non-zero: an x87 is present */
+extern CRUNTIME_DATA unsigned char __8087;     /* non-zero: an x87 status word exists */
+extern CRUNTIME_DATA unsigned char __chipbug;  /* bit 0: the processor has the FDIV flaw (never set by the runtime) */
 
 /* Guarded x87 operations, correct on every processor. Operands are passed as long double values (the x87
    format); each returns what the instruction leaves in the top stack entry.
@@ -48,7 +55,7 @@ void __set_EDOM(void);
 void __set_ERANGE(void);
 
 /* HUGE_VAL: +infinity. */
-extern const double _HugeValue;
+extern CRUNTIME_DATA const double _HugeValue;
 
 /* Character classes, indexed by code + 1 (index 0 is EOF). */
 enum {
@@ -56,7 +63,7 @@ enum {
   IS_UPPER = 0x40, IS_LOWER = 0x80
 };
 #ifndef CRUNTIME_DEFINES_TABLE
-extern const unsigned char _IsTable[257];
+extern CRUNTIME_DATA const unsigned char _IsTable[257];
 #endif
 
 /* The calling thread's conversion buffer, CRUNTIME_CVT_BUFFER_SIZE bytes, aligned for 16-bit

@@ -62,12 +62,28 @@ double SubstituteOf(MathErrorCode code, double otherwise) {
 }
 
 // "<kind text> in <name>\n". A record that a handler has filled with a type or name outside the
-// library's tables still gets a line, never a crash.
+// library's tables still gets a line, never a crash. The line is written by one call where it fits the
+// buffer (any name of the library's does): the stream is locked per call, so the lines of reports on
+// several threads at once stay whole instead of mixing their pieces.
 void WriteMessage(int type, const char *name) {
   FILE *err = __get_std_stream(2);
-  fputs(type >= 1 && type <= 6 ? kKindText[type] : "Math error", err);
+  const char *kind = type >= 1 && type <= 6 ? kKindText[type] : "Math error";
+  if (!name) name = "";
+  char line[160];
+  size_t n = 0;
+  auto append = [&](const char *text) {
+    for (; *text != '\0' && n < sizeof line - 2; ++text) line[n++] = *text;
+    return *text == '\0';
+  };
+  if (append(kind) && append(" in ") && append(name)) {
+    line[n++] = '\n';
+    line[n] = '\0';
+    fputs(line, err);
+    return;
+  }
+  fputs(kind, err);
   fputs(" in ", err);
-  fputs(name ? name : "", err);
+  fputs(name, err);
   fputc('\n', err);
 }
 

@@ -37,7 +37,27 @@
  *
  * Fortran intrinsics have names with '@' (IF@DSIN), which are no C identifiers. Each is exported as
  * symbol "IF" with the version node after the '@'; NUMERICS_IF declares a C function IF_<node> and binds
- * it to that versioned symbol, so clients call IF_DSIN(x). At run time: dlvsym(handle, "IF", "DSIN"). */
+ * it to that versioned symbol, so clients call IF_DSIN(x). At run time: dlvsym(handle, "IF", "DSIN").
+ *
+ * Win32 (numerics_stk.dll, numerics_reg.dll; mingw-w64 C and C++ clients, the msvcrt C runtime). The
+ * DLLs export the 185 names as the list spells them, IF@DSIN included; NUMERICS_IF binds IF_DSIN to the
+ * import library's IF@DSIN by an asm label, and GetProcAddress(dll, "IF@DSIN") finds it at run time.
+ * The reg build's C-level exports take their first three integer and pointer arguments in EAX, EDX, ECX
+ * (GCC's regparm(3)), exactly as on Linux i386, so both platforms run the same machine code; the
+ * platform's __fastcall (ECX, EDX, the callee removing the stack arguments) would change every
+ * export's calling sequence, not only where its first arguments travel. A compiler without regparm
+ * calls numerics_stk. PE has no symbol versions, so the link-order binding described above has no
+ * counterpart: an import library binds each name to the DLL whose import library the link finds first
+ * (the numerics library's, when -lnumerics_stk comes before the C runtime, which gcc adds last). Where
+ * the C runtime's headers declare a name of the list differently, make it a macro (matherr, _clear87,
+ * _status87) or may define it inline or rename it (fabs, difftime, strtod, wcstod), the export is
+ * declared as numerics_<name> and bound to the export by an asm label (numerics__matherr,
+ * numerics_matherr, numerics_strtod ...; numerics_reg also under its own name, strtod_). The other
+ * names the C runtime declares too (sqrt, sin, _wtof ...) are declared with the C runtime's type and no
+ * exception specifier, as its headers declare them. Wide text is wchar_t (16 bits here, the units of
+ * char16_t). The data exports are imported (__declspec(dllimport)). The report line goes to the
+ * standard error stream of msvcrt.dll and errno is msvcrt's: a client shares them with the DLLs when it
+ * uses that C runtime too (mingw-w64's default). */
 #ifndef NUMERICS_H
 #define NUMERICS_H
 
@@ -61,19 +81,31 @@
 #define NUMERICS_VALUE(name) name
 #endif
 
-/* The C library's exception specifier (its headers' __THROW in C++). */
-#if defined(__cplusplus)
+/* The C library's exception specifier (its headers' __THROW in C++; none in the Win32 C runtime's). */
+#if defined(_WIN32)
+#define NUMERICS_NOTHROW
+#elif defined(__cplusplus)
 #define NUMERICS_NOTHROW noexcept(true)
 #else
 #define NUMERICS_NOTHROW
 #endif
 
+#if defined(_WIN32)
+/* A declaration's symbol, spelled as the export (the target's user label prefix added). */
+#define NUMERICS_LABEL_STRING_(x) #x
+#define NUMERICS_LABEL_STRING(x) NUMERICS_LABEL_STRING_(x)
+#define NUMERICS_SYMBOL(symbol) __asm__(NUMERICS_LABEL_STRING(__USER_LABEL_PREFIX__) #symbol)
+#define NUMERICS_IMPORT __declspec(dllimport)
+#define NUMERICS_IF(ret, cname, node, params) \
+  ret cname params __asm__(NUMERICS_LABEL_STRING(__USER_LABEL_PREFIX__) "IF@" #node)
+#else
 /* References to cname in this translation unit become references to symbol@NUMERICS_HEADER_1. */
 #define NUMERICS_BIND(cname, symbol) __asm__(".symver " #cname ", " #symbol "@NUMERICS_HEADER_1")
 
 #define NUMERICS_IF(ret, cname, node, params) \
   ret cname params;                           \
   __asm__(".symver " #cname ", IF@" #node)
+#endif
 
 #ifdef __cplusplus
 extern "C" {

@@ -86,8 +86,17 @@ enum {
   FUNC_SIN, FUNC_TAN, FUNC_Y0, FUNC_Y1, FUNC_YN, FUNC_MOD, FUNC_COTAN
 };
 
-/* The `type` of a MathExceptionRecord. */
+/* The `type` of a MathExceptionRecord. The Win32 C runtime's <math.h> defines DOMAIN ... PLOSS as macros
+   with these same values (1 to 6); included before this header, it keeps them and the enumeration
+   takes other names. */
+#if defined(DOMAIN) && defined(SING) && defined(OVERFLOW) && defined(UNDERFLOW) && defined(TLOSS) && defined(PLOSS)
+enum MathErrorKind {
+  NUMERICS_DOMAIN = DOMAIN, NUMERICS_SING = SING, NUMERICS_OVERFLOW = OVERFLOW,
+  NUMERICS_UNDERFLOW = UNDERFLOW, NUMERICS_TLOSS = TLOSS, NUMERICS_PLOSS = PLOSS
+};
+#else
 enum MathErrorKind { DOMAIN = 1, SING = 2, OVERFLOW = 3, UNDERFLOW = 4, TLOSS = 5, PLOSS = 6 };
+#endif
 
 /* The record handed to the error handler; user handlers read and write it. */
 typedef struct MathExceptionRecord {

@@ -323,9 +323,15 @@ TEST_P(Bessel, TinyArgumentsOfJnGiveTheLeadingTerm) {
   // Over the whole tiny range: never a NaN or an infinity, always within a few units of the series.
   for (int n : {2, 3, 5, 10, 30, 100, 1000}) {
     for (int e = -320; e <= -5; e += 5) {
-      const double x = std::pow(10.0, e);
+      // Stored: a C library may return pow's result with more than double precision in st(0)
+      // (mingw-w64's does), and the compiler would take h from that instead of from x.
+      const volatile double stored = std::pow(10.0, e);
+      const double x = stored;
       const long double h = static_cast<long double>(x) / 2;
-      const long double leading = std::exp(n * std::log(h) - std::lgamma(n + 1.0L));
+      // (x/2)^n / n! as the product of the n factors h / k, in the 64-bit significands of long double
+      // (2n roundings: about one unit of a double at n = 1000), with no function of the C library.
+      long double leading = 1;
+      for (int k = 1; k <= n; ++k) leading *= h / k;
       const long double value = leading * (1 - h * h / (n + 1));
       const double got = Call("jn", n, x);
       ASSERT_TRUE(std::isfinite(got)) << n << ", " << x;

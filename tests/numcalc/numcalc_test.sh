@@ -108,7 +108,10 @@ done
 for args in "sqrt 2" "--handler=print sqrt -1" "--help" "--version" "--list" "--man-page"; do
   # shellcheck disable=SC2086
   out="$("$calc" $args 2>&1 >/dev/full)"; got=$?
-  if [[ $got != 1 || "$out" != *"numcalc: write error: No space left on device" ]]; then
+  # (msvcrt keeps no reason for a failed write that a later close could give: on Win32 the line may end
+  # at "write error".)
+  if [[ $got != 1 || ( "$out" != *"numcalc: write error: No space left on device" &&
+                       ( -z "${NUMCALC_WRITE_ERROR_WITHOUT_REASON:-}" || "$out" != *"numcalc: write error" ) ) ]]; then
     echo "FAIL: numcalc $args >/dev/full: status $got, wanted 1 with the write error:"; echo "$out"; fail=1
   fi
 done

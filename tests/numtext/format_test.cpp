@@ -1,7 +1,6 @@
 // Digit-string formatting: ecvt, fcvt, gcvt and their wide forms, the printf formatter _EFG_Format over
 // a PrintSpec, __cnvd2f, __cnvd2ld and the address getters; the C library's printf as the reference on
 // values whose scaling is exact.
-#include <cfenv>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -185,30 +184,72 @@ int KeptDigits(char conversion, int precision, double v) {
   }
 }
 
-// The C library's text, with this library's two rules: a tie rounds away from zero (the C library's
-// printf rounds it in the current direction, so it is asked with the direction away from zero), and a
-// result of zero digits carries no minus sign. %#g is taken by its definition in C through %#e or %#f
-// (the C library's own %#g gives one digit too few when rounding carries into a new power of ten:
-// %#.2g of 99.5 is "1.e+02" there).
+// Adds one unit in the last digit of the mantissa of a %e or %f text (the sign, flags and exponent
+// kept): "0" becomes "1", "-9.99e+02" becomes "-1.00e+03", "99.5" becomes "99.6", "9.9" becomes "10.0".
+std::string IncrementLastDigit(std::string s) {
+  const size_t e = s.find_first_of("eE");
+  size_t i = e == std::string::npos ? s.size() : e;
+  while (i-- > 0) {
+    if (s[i] == '.') continue;
+    if (s[i] < '0' || s[i] > '9') break;  // the sign or a flag's character: the carry goes on
+    if (s[i] != '9') {
+      ++s[i];
+      return s;
+    }
+    s[i] = '0';
+  }
+  const size_t first = s.find_first_of("0123456789");  // the carry makes a new leading digit
+  if (e == std::string::npos) return s.insert(first, "1");
+  // %e: 10.00e+02 is written 1.000e+03 with the digits' count kept.
+  s[first] = '1';
+  const size_t exp_at = s.find_first_of("eE") + 1;
+  const int x = std::atoi(s.c_str() + exp_at) + 1;
+  char exponent[16];
+  std::snprintf(exponent, sizeof exponent, "%c%02d", x < 0 ? '-' : '+', x < 0 ? -x : x);
+  return s.substr(0, exp_at) + exponent;
+}
+
+// The C library's text, with this library's two rules: a tie rounds away from zero, and a result of
+// zero digits carries no minus sign. The C library is used only where it decides nothing: at a tie it
+// may round to even (or in the current direction, where its printf follows the rounding mode), so a
+// tie its text rounded toward zero gets one unit more in the last digit. %g is taken by its definition
+// in C through %e or %f, the trailing zeros then removed unless '#' is given (the C library's own %#g
+// gives one digit too few when rounding carries into a new power of ten: %#.2g of 99.5 is "1.e+02"
+// there).
 std::string Reference(const std::string &format, int precision, double v, char conversion) {
-  if ((conversion | 0x20) == 'g' && format.find('#') != std::string::npos) {
+  if ((conversion | 0x20) == 'g') {
+    const bool alternate = format.find('#') != std::string::npos;
     const int p = precision == 0 ? 1 : precision;
     const std::string e = Reference("%.*e", p - 1, v, 'e');
     const int x = std::atoi(e.c_str() + e.find('e') + 1);
     std::string styled = format;
+    std::string text;
     if (p > x && x >= -4) {
       styled.back() = conversion == 'g' ? 'f' : 'F';
-      return Reference(styled, p - 1 - x, v, 'f');
+      text = Reference(styled, p - 1 - x, v, 'f');
+    } else {
+      styled.back() = conversion == 'g' ? 'e' : 'E';
+      text = Reference(styled, p - 1, v, 'e');
     }
-    styled.back() = conversion == 'g' ? 'e' : 'E';
-    return Reference(styled, p - 1, v, 'e');
+    if (!alternate && text.find('.') != std::string::npos) {
+      const size_t end = std::min(text.find_first_of("eE"), text.size());
+      size_t cut = text.find_last_not_of('0', end - 1);
+      if (text[cut] == '.') --cut;
+      text.erase(cut + 1, end - cut - 1);
+    }
+    return text;
   }
-  const bool tie = TieAt(v, KeptDigits(conversion, precision, v));
-  if (tie) std::fesetround(v > 0 ? FE_UPWARD : FE_DOWNWARD);
+  const int kept = KeptDigits(conversion, precision, v);
   char b[512];
   std::snprintf(b, sizeof b, format.c_str(), precision, v);
-  std::fesetround(FE_TONEAREST);
   std::string s = b;
+  if (TieAt(v, kept)) {
+    // Rounded toward zero when its last digit is the exact value's digit at that place.
+    const char truncated = kept >= 1 ? Exact(v).digits[kept - 1] : '0';
+    const size_t e = s.find_first_of("eE");
+    const size_t last = s.find_last_of("0123456789", e == std::string::npos ? std::string::npos : e - 1);
+    if (s[last] == truncated) s = IncrementLastDigit(s);
+  }
   if (s[0] == '-') {
     const std::string mantissa = s.substr(1, s.find_first_of("eE") - 1);
     if (mantissa.find_first_not_of("0.") == std::string::npos) {

@@ -1,5 +1,9 @@
 // The runtime stand-in's services, reached through each build's library handle as the library binds them.
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -299,6 +303,31 @@ TEST_P(Runtime, StandardErrorStream) {
 
 // A runtime stand-in that defined a function of the C library (wcstombs, say) would take it over in
 // every process that loads it: none of the functions it defines is one the C library has.
+#if defined(_WIN32)
+// On Win32: no name of the stand-in DLL's export table is one that msvcrt.dll exports.
+TEST_P(Runtime, DefinesNoFunctionOfTheCLibrary) {
+  HMODULE runtime = nullptr;
+  ASSERT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                 static_cast<LPCSTR>(lib().RuntimeSymbol("__CVTBuffer")), &runtime));
+  HMODULE crt = GetModuleHandleA("msvcrt.dll");
+  ASSERT_NE(crt, nullptr);
+  ASSERT_NE(GetProcAddress(crt, "wcstombs"), nullptr) << "the lookup finds the C runtime's functions";
+  const auto *base = reinterpret_cast<const unsigned char *>(runtime);
+  const auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(base);
+  const auto *nt = reinterpret_cast<const IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY &dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  ASSERT_NE(dir.VirtualAddress, 0u);
+  const auto *exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY *>(base + dir.VirtualAddress);
+  const auto *names = reinterpret_cast<const DWORD *>(base + exports->AddressOfNames);
+  std::vector<std::string> taken;
+  for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
+    const char *name = reinterpret_cast<const char *>(base + names[i]);
+    if (GetProcAddress(crt, name)) taken.push_back(name);
+  }
+  EXPECT_GT(exports->NumberOfNames, 10u) << "the runtime's exports were read";
+  EXPECT_TRUE(taken.empty()) << testing::PrintToString(taken);
+}
+#else
 TEST_P(Runtime, DefinesNoFunctionOfTheCLibrary) {
   Dl_info info{};
   ASSERT_NE(dladdr(lib().RuntimeSymbol("__CVTBuffer"), &info), 0);
@@ -324,6 +353,7 @@ TEST_P(Runtime, DefinesNoFunctionOfTheCLibrary) {
   EXPECT_GT(functions, 10) << "the runtime's functions were read";
   EXPECT_TRUE(taken.empty()) << testing::PrintToString(taken);
 }
+#endif
 
 NUMERICS_INSTANTIATE_BUILDS(Runtime);
 

@@ -163,7 +163,15 @@ TEST_P(Threads, EveryThreadGetsTheSingleThreadedResult) {
   // The default handler writes a line per report; keep them out of the test output.
   fflush(stderr);
   const int saved = dup(2);
+#if defined(_WIN32)
+  // A file rather than NUL: under Wine every write to the NUL device is a round trip to the
+  // wineserver, and the unbuffered standard error writes once per report.
+  const std::string sink = std::string("threads_stderr_") + BuildName(std::get<0>(GetParam())) + "_" +
+                           PathName(std::get<1>(GetParam())) + ".txt";
+  FILE *null = fopen(sink.c_str(), "w");
+#else
   FILE *null = fopen("/dev/null", "w");
+#endif
   ASSERT_NE(null, nullptr);
   dup2(fileno(null), 2);
 
@@ -197,10 +205,57 @@ TEST_P(Threads, EveryThreadGetsTheSingleThreadedResult) {
   dup2(saved, 2);
   close(saved);
   fclose(null);
+#if defined(_WIN32)
+  std::remove(sink.c_str());
+#endif
   for (size_t w = 0; w < mix.size(); ++w) EXPECT_EQ(mismatches[w].load(), 0) << mix[w].what;
 }
 
 NUMERICS_INSTANTIATE_PATHS(Threads);
+
+// Report lines written by many threads at once stay whole: every line of the stream is one report's.
+class ReportLines : public BuildTest {};
+
+TEST_P(ReportLines, OfManyThreadsAtOnceStayWhole) {
+  constexpr int kThreads = 8, kReports = 2000;
+  lib().Fn<void(MathHandler)>("_set_matherr")(nullptr);  // the default handler: a line per report
+  auto sqrt_fn = lib().Fn<double(double)>("sqrt");
+  const std::string path = std::string("report_lines_") + BuildName(GetParam()) + ".txt";
+  fflush(stderr);
+  const int saved = dup(2);
+  FILE *file = fopen(path.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  dup2(fileno(file), 2);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < kReports; ++i) sqrt_fn(-1.0 - i);
+    });
+  for (auto &t : threads) t.join();
+  fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  fclose(file);
+
+  FILE *in = fopen(path.c_str(), "r");
+  ASSERT_NE(in, nullptr);
+  char line[256];
+  int whole = 0, other = 0;
+  std::string first_other;
+  while (fgets(line, sizeof line, in)) {
+    if (std::strcmp(line, "Domain error in sqrt\n") == 0) {
+      ++whole;
+    } else if (other++ == 0) {
+      first_other = line;
+    }
+  }
+  fclose(in);
+  std::remove(path.c_str());
+  EXPECT_EQ(whole, kThreads * kReports);
+  EXPECT_EQ(other, 0) << "first mixed line: " << first_other;
+}
+
+NUMERICS_INSTANTIATE_BUILDS(ReportLines);
 
 }  // namespace
 }  // namespace numerics_test

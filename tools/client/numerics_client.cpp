@@ -1,6 +1,10 @@
 #include "numerics_client.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <cstring>
 #include <map>
@@ -77,6 +81,45 @@ bool UsesRegparm(Build build, const ExportInfo &info) {
 #endif
 }
 
+#if defined(_WIN32)
+// numerics_<build>.dll, loaded by its full path with the altered search order, so that the runtime
+// stand-in it imports is found in the DLL's own folder first. GetProcAddress takes every export name as
+// spelled, the '@' names included.
+std::string LibraryFileName(Build build) { return std::string("numerics_") + BuildName(build) + ".dll"; }
+
+LoadedLibrary::LoadedLibrary(Build build, const std::string &dir)
+    : build_(build), path_(dir + "/" + LibraryFileName(build)) {
+  std::string native = path_;
+  for (char &c : native)
+    if (c == '/') c = '\\';
+  char full[MAX_PATH];
+  const DWORD n = GetFullPathNameA(native.c_str(), sizeof full, full, nullptr);
+  if (n > 0 && n < sizeof full) native = full;
+  handle_ = reinterpret_cast<void *>(LoadLibraryExA(native.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+  if (!handle_) {
+    error_ = native + ": LoadLibrary failed with error " + std::to_string(GetLastError());
+    return;
+  }
+  runtime_ = reinterpret_cast<void *>(GetModuleHandleA((std::string("cruntime_") + BuildName(build) + ".dll").c_str()));
+}
+
+void *LoadedLibrary::Address(const std::string &name) const {
+  const ExportInfo *info = FindExport(name);
+  return info ? Address(*info) : nullptr;
+}
+
+void *LoadedLibrary::Address(const ExportInfo &info) const {
+  if (!handle_) return nullptr;
+  const std::string symbol = SymbolName(build_, info);
+  return reinterpret_cast<void *>(GetProcAddress(static_cast<HMODULE>(handle_), symbol.c_str()));
+}
+
+// The DLL's own exports do not include its imports: the runtime's symbols come from cruntime_<build>.dll,
+// which the library's load brought in.
+void *LoadedLibrary::RuntimeSymbol(const char *name) const {
+  return runtime_ ? reinterpret_cast<void *>(GetProcAddress(static_cast<HMODULE>(runtime_), name)) : nullptr;
+}
+#else
 std::string LibraryFileName(Build build) {
   return std::string("libnumerics_") + BuildName(build) + ".so." + std::to_string(NUMERICS_VERSION_MAJOR);
 }
@@ -102,5 +145,7 @@ void *LoadedLibrary::Address(const ExportInfo &info) const {
 }
 
 void *LoadedLibrary::RuntimeSymbol(const char *name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
+
+#endif
 
 }  // namespace numerics_client

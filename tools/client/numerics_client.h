@@ -1,6 +1,6 @@
 // Reaching the numerics libraries as a client does, for the calculator, the tests and the benchmarks:
 // each build's library is loaded with dlopen and every export is looked up by its exported name (dlsym;
-// dlvsym for the '@' names). Callers name exports by their list name ("sin", "IF@DSIN"); the build's
+// dlvsym for the '@' names); on Win32 with LoadLibraryEx and GetProcAddress (every name as spelled). Callers name exports by their list name ("sin", "IF@DSIN"); the build's
 // naming rule is applied here and, on i386, reg-build C-level functions are called through a regparm(3)
 // pointer.
 #pragma once
@@ -68,7 +68,7 @@ class Function<R(A...)> {
 };
 
 // The file a program loads: the library's run-time name (libnumerics_<build>.so.<major>), which a
-// runtime-only install has; the unversioned name is a development link.
+// runtime-only install has; the unversioned name is a development link. On Win32 numerics_<build>.dll.
 std::string LibraryFileName(Build build);
 
 // A loaded build of the library with its runtime stand-in. Never unloaded.
@@ -94,6 +94,7 @@ class LoadedLibrary {
   Build build_;
   std::string path_, error_;
   void *handle_;
+  void *runtime_ = nullptr;  // Win32: the runtime stand-in's module, which the library's load brought in
 };
 
 }  // namespace numerics_client

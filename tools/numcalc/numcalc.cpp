@@ -17,7 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <getopt.h>
+#if defined(__GLIBC__)
 #include <stdio_ext.h>
+#endif
 #include <limits.h>
 #include <string>
 #include <tuple>
@@ -29,6 +31,9 @@
 #include "numerics_client.h"
 #include "numerics_version.h"
 #include "usage.h"
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 // Readers and printers exist for every type a list signature may use; some wait for their first row.
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -676,6 +681,17 @@ const ExportInfo *ResolveName(const std::string &name, bool *reg_name) {
   return nullptr;
 }
 
+#if defined(_WIN32)
+// The DLLs stand in the program's own folder (bin/), in the build tree and once installed.
+std::string LibraryDir() {
+  char exe[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(nullptr, exe, sizeof exe);
+  if (n == 0 || n >= sizeof exe) return ".";
+  std::string dir(exe, n);
+  const size_t slash = dir.find_last_of("\\/");
+  return slash == std::string::npos ? "." : dir.substr(0, slash);
+}
+#else
 // The libraries stand beside the program's bin/ folder: lib/ in the build tree, the platform's library
 // folder (NUMCALC_INSTALL_LIBDIR, relative to the prefix) once installed.
 std::string LibraryDir() {
@@ -690,6 +706,7 @@ std::string LibraryDir() {
   const std::string probe = installed + "/" + numerics_client::LibraryFileName(Build::Stk);
   return access(probe.c_str(), F_OK) == 0 ? installed : prefix + "/lib";
 }
+#endif
 
 }  // namespace
 
@@ -763,8 +780,12 @@ bool ParseOptions(int argc, char **argv, Options *o) {
         Put(numcalc_usage::ManPage());
         return false;
       case ':':  // what the user wrote: -b or --build
-        Fail(std::string("option ") + argv[optind - 1] + " needs a value: " +
-             (optopt == 'b' ? "stk or reg" : "print, accept or accept:VALUE"));
+        // A BSD-derived getopt_long (mingw-w64's) returns ':' also for a value given to an option that
+        // takes none; glibc's returns '?' for that, handled below.
+        if (std::strchr(argv[optind - 1], '=') == nullptr || optopt == 'b' || optopt == kHandlerOption)
+          Fail(std::string("option ") + argv[optind - 1] + " needs a value: " +
+               (optopt == 'b' ? "stk or reg" : "print, accept or accept:VALUE"));
+        [[fallthrough]];
       default: {  // '?': unknown or ambiguous, or a value given to an option that takes none
         const std::string given = argv[optind - 1][1] != '-' && optopt ? std::string("-") + static_cast<char>(optopt)
                                                                          : std::string(argv[optind - 1]);
@@ -873,7 +894,11 @@ int Numcalc(int argc, char **argv) {
 int main(int argc, char **argv) {
   const int status = Numcalc(argc, argv);
   const bool failed_before = std::ferror(stdout) != 0;
+#if defined(__GLIBC__)
   const bool pending = __fpending(stdout) != 0;
+#else
+  const bool pending = true;  // the C runtime cannot say whether bytes were waiting: a failed close counts
+#endif
   errno = 0;
   const bool failed_now = std::fclose(stdout) != 0 && (pending || errno != EBADF);
   if (!failed_before && !failed_now) return status;
