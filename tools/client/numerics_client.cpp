@@ -103,11 +103,6 @@ LoadedLibrary::LoadedLibrary(Build build, const std::string &dir)
   runtime_ = reinterpret_cast<void *>(GetModuleHandleA((std::string("cruntime_") + BuildName(build) + ".dll").c_str()));
 }
 
-void *LoadedLibrary::Address(const std::string &name) const {
-  const ExportInfo *info = FindExport(name);
-  return info ? Address(*info) : nullptr;
-}
-
 void *LoadedLibrary::Address(const ExportInfo &info) const {
   if (!handle_) return nullptr;
   const std::string symbol = SymbolName(build_, info);
@@ -130,11 +125,6 @@ LoadedLibrary::LoadedLibrary(Build build, const std::string &dir)
   if (!handle_) error_ = dlerror();
 }
 
-void *LoadedLibrary::Address(const std::string &name) const {
-  const ExportInfo *info = FindExport(name);
-  return info ? Address(*info) : nullptr;
-}
-
 void *LoadedLibrary::Address(const ExportInfo &info) const {
   if (!handle_) return nullptr;
   const std::string symbol = SymbolName(build_, info);
@@ -147,5 +137,10 @@ void *LoadedLibrary::Address(const ExportInfo &info) const {
 void *LoadedLibrary::RuntimeSymbol(const char *name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
 
 #endif
+
+void *LoadedLibrary::Address(const std::string &name) const {
+  const ExportInfo *info = FindExport(name);
+  return info ? Address(*info) : nullptr;
+}
 
 }  // namespace numerics_client
