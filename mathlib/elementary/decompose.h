@@ -19,6 +19,9 @@ constexpr uint64_t kFraction = 0x000FFFFFFFFFFFFFull;
 
 inline double Fabs(double x) { return FromBits(Bits(x) & ~kSignBit); }
 
+// True for +infinity and -infinity (exponent field all ones, fraction zero).
+inline bool IsInfinite(double x) { return (Bits(x) & ~kSignBit) == kExponentField; }
+
 // A double split into its sign with fraction (b) and its exponent field (e), a subnormal rewritten as a
 // normal significand with an exponent of 0 or below. False for a zero significand (nothing to scale).
 inline bool Unpack(double x, uint64_t &b, int &e) {
