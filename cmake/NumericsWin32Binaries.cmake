@@ -1,8 +1,10 @@
 # What every shipped Win32 binary carries beside its code, set once the targets exist:
 #   - a version resource (VERSIONINFO): file and product version from project(), the company and the
 #     copyright from LICENSE's copyright line, a description, the original file name; generated at
-#     configure time and compiled by the toolchain's resource compiler (windres).
-# tests/win32 reads it back from the binaries.
+#     configure time and compiled by the toolchain's resource compiler (windres);
+#   - for the console programs, the TERMINAL_SERVER_AWARE flag Windows linkers set on programs
+#     (--tsaware): a program so marked gets no per-session compatibility redirection.
+# tests/win32 reads both back from the binaries.
 
 # "Copyright (c) <year> <holder>" from LICENSE: the holder is the company name.
 file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE numerics_copyright REGEX "^Copyright " LIMIT_COUNT 1)
@@ -39,7 +41,9 @@ foreach(build stk reg)
 endforeach()
 if(TARGET numcalc)
   numerics_version_resource(numcalc numcalc.exe "numerics calculator")
+  target_link_options(numcalc PRIVATE -Wl,--tsaware)
 endif()
 if(TARGET librarian)
   numerics_version_resource(librarian librarian.exe "numerics dispatcher")
+  target_link_options(librarian PRIVATE -Wl,--tsaware)
 endif()
