@@ -193,7 +193,9 @@ function(numerics_client_declaration name sym family sig out)
     set(${out} "extern const ${sig} ${sym};\n" PARENT_SCOPE)
     return()
   endif()
-  set(prefix "")
+  # The convention: regparm(3) for the reg build's C-level functions, __cdecl for an MSVC client
+  # (numerics_types.h), the default otherwise.
+  set(prefix "NUMERICS_CDECL ")
   if(family STREQUAL "clevel")
     set(prefix "NUMERICS_CLEVEL ")
   endif()
