@@ -100,6 +100,7 @@
 /* No asm labels: numerics_stk.lib maps the declared name (numerics_strtod, IF_DSIN) to the export. */
 #define NUMERICS_SYMBOL(symbol)
 #define NUMERICS_IMPORT __declspec(dllimport)
+#define NUMERICS_CRT_NOTHROW
 #define NUMERICS_IF(ret, cname, node, params) ret __cdecl cname params
 #elif defined(_WIN32)
 /* A declaration's symbol, spelled as the export (the target's user label prefix added). */
@@ -107,6 +108,8 @@
 #define NUMERICS_LABEL_STRING(x) NUMERICS_LABEL_STRING_(x)
 #define NUMERICS_SYMBOL(symbol) __asm__(NUMERICS_LABEL_STRING(__USER_LABEL_PREFIX__) #symbol)
 #define NUMERICS_IMPORT __declspec(dllimport)
+/* What the mingw-w64 headers' __MINGW_NOTHROW adds to some of the names they declare (_finite). */
+#define NUMERICS_CRT_NOTHROW __attribute__((__nothrow__))
 #define NUMERICS_IF(ret, cname, node, params) \
   ret cname params __asm__(NUMERICS_LABEL_STRING(__USER_LABEL_PREFIX__) "IF@" #node)
 #else
