@@ -5,7 +5,10 @@
 #             numerics_stk.def and numerics_reg.def, the pkg-config files and the CMake package
 #   include/  the client headers
 #   share/    the section 3 pages, README, CHANGELOG, LICENSE and docs/
-# Every install component goes into the one file.
+# The debug information of those binaries is a second ZIP, numerics-<version>-win32-debug.zip, with the
+# same top folder: bin/<file>.debug for each DLL and program. Unpacked over the first it puts each file
+# beside its binary, where gdb finds it through the binary's .gnu_debuglink.
+# Every other install component goes into the first file.
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME numerics)
 set(CPACK_PACKAGE_VENDOR "the numerics developers")
@@ -13,7 +16,34 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_FILE_NAME numerics-${PROJECT_VERSION}-win32)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
-set(CPACK_COMPONENTS_ALL numerics_stk numerics_reg cruntime_stk cruntime_reg dev doc tools)
+set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+# The debug files, and the installed (stripped) binaries' links to them: objcopy --add-gnu-debuglink
+# after the binary's own install rule, which strips it in a package (the rules run in their order).
+list(LENGTH NUMERICS_DEBUG_BINARIES n)
+math(EXPR last "${n} - 1")
+foreach(i RANGE 0 ${last} 2)
+  math(EXPR j "${i} + 1")
+  list(GET NUMERICS_DEBUG_BINARIES ${i} target)
+  list(GET NUMERICS_DEBUG_BINARIES ${j} file)
+  # The component of the binary's install rule: the DLL's own (numerics_stk, cruntime_stk ...), or tools.
+  get_filename_component(component ${file} NAME_WE)
+  if(file MATCHES "\\.exe$")
+    set(component tools)
+  endif()
+  set(debug ${PROJECT_BINARY_DIR}/debug/${file}.debug)
+  install(FILES ${debug} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT debug)
+  install(CODE "execute_process(COMMAND \"${NUMERICS_MINGW_OBJCOPY}\" --remove-section=.gnu_debuglink
+    \"--add-gnu-debuglink=${debug}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${file}\"
+    COMMAND_ERROR_IS_FATAL ANY)" COMPONENT ${component})
+endforeach()
+set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
+set(CPACK_COMPONENTS_ALL numerics_stk numerics_reg cruntime_stk cruntime_reg dev doc tools debug)
+set(CPACK_ARCHIVE_PACKAGE_FILE_NAME numerics-${PROJECT_VERSION}-win32)
+set(CPACK_ARCHIVE_DEBUG_FILE_NAME numerics-${PROJECT_VERSION}-win32-debug)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
+foreach(component numerics_stk numerics_reg cruntime_stk cruntime_reg dev doc tools)
+  cpack_add_component(${component} GROUP package)
+endforeach()
+cpack_add_component(debug GROUP debug)

@@ -2,7 +2,8 @@
 # The ZIP package as a user gets it: made with cpack into a scratch folder, unpacked; its file list; a
 # mingw C client compiled against its include/ and lib/ (the import libraries), and one linked with an
 # import library made from the module-definition file alone (dlltool -d, what an MSVC user does with
-# lib /def), both builds, run under Wine with the package's bin/ on WINEPATH; numcalc.exe from bin/.
+# lib /def), both builds, run under Wine with the package's bin/ on WINEPATH; numcalc.exe from bin/; the
+# debug ZIP beside it (gdb reads each binary's debug information through its .gnu_debuglink).
 # package_test.sh <build folder> <source folder> <mingw prefix>
 set -euo pipefail
 build="$1" source="$2" mingw="$3"
@@ -53,6 +54,25 @@ for build_name in stk reg; do
   got="$(run "$work/client_def_$build_name.exe")"
   [[ "$got" == "$want" ]] || bad "$build_name client through an import library made from numerics_$build_name.def printed '$got', wanted '$want'"
 done
+# The debug ZIP, unpacked over the package: each binary's .debug beside it, found by gdb through the
+# stripped binary's .gnu_debuglink (a function's source line), and the version resources kept by the strip.
+debug_zip=("$work"/out/numerics-*-win32-debug.zip)
+if [[ ! -f "${debug_zip[0]}" ]]; then
+  bad "no debug ZIP made"
+else
+  (cd "$work" && unzip -q -o "${debug_zip[0]}")
+  for f in numerics_stk.dll:nm_sqrt numerics_reg.dll:nm_sqrt cruntime_stk.dll:__CVTBuffer \
+           cruntime_reg.dll:__CVTBuffer numcalc.exe:main librarian.exe:main; do
+    file="${f%%:*}" fn="${f#*:}"
+    [[ -f "$root/bin/$file" ]] || continue
+    [[ -f "$root/bin/$file.debug" ]] || { bad "the debug ZIP lacks bin/$file.debug"; continue; }
+    "$mingw-objdump" -h "$root/bin/$file" | grep -q '\.debug_info' && bad "bin/$file is not stripped"
+    line="$(gdb -nx -batch -ex "file $root/bin/$file" -ex "info line $fn" 2>&1)"
+    [[ "$line" =~ Line\ [0-9]+\ of\ \".*\.cpp\" ]] || bad "gdb finds no source line of $fn in bin/$file: $line"
+  done
+fi
+got="$(cd "$root/bin" && "$source/scripts/wine-run" "$build/bin/win32_version_info.exe" *.dll *.exe | tr -d '\r')"
+[[ "$got" == *"all checks passed"* ]] || bad "the package's binaries' version resources: $got"
 got="$("$source/scripts/wine-run" "$root/bin/numcalc.exe" sqrt -1 2>&1 | tr -d '\r')"
 [[ "$got" == *"Domain error in sqrt"*"errno: EDOM"* ]] || bad "the package's numcalc.exe sqrt -1 printed: $got"
 [[ $fail == 0 ]] && echo "package checks passed"
