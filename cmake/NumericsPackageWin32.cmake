@@ -4,7 +4,8 @@
 #   lib/      the import libraries (libnumerics_stk.dll.a ...), the module-definition files
 #             numerics_stk.def and numerics_reg.def, the pkg-config files and the CMake package
 #   include/  the client headers
-#   share/    the section 3 pages, README, CHANGELOG, LICENSE and docs/
+#   share/    the section 3 pages, README, CHANGELOG, LICENSE and docs/, the pages as HTML (html/index.html)
+#   README.md and LICENSE at the top as well
 # The debug information of those binaries is a second ZIP, numerics-<version>-win32-debug.zip, with the
 # same top folder: bin/<file>.debug for each DLL and program. Unpacked over the first it puts each file
 # beside its binary, where gdb finds it through the binary's .gnu_debuglink.
@@ -17,6 +18,25 @@ set(CPACK_PACKAGE_FILE_NAME numerics-${PROJECT_VERSION}-win32)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+# The documents a Windows user opens first, at the top of the ZIP: README.md and LICENSE (their copies
+# stay in share/doc/numerics); and the manual pages as HTML, share/doc/numerics/html/index.html
+# (cmake/NumericsHtmlManual.cmake, rendered by mandoc).
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . COMPONENT doc)
+find_program(NUMERICS_MANDOC mandoc REQUIRED)
+file(GLOB numerics_man3_pages ${NUMERICS_GENERATED}/man/man3/*.3)
+set(numerics_html_pages ${numerics_man3_pages})
+if(TARGET numerics_numcalc)
+  list(APPEND numerics_html_pages ${PROJECT_SOURCE_DIR}/docs/man/numcalc.1)
+endif()
+set(numerics_html ${PROJECT_BINARY_DIR}/html)
+add_custom_command(OUTPUT ${numerics_html}/index.html
+  COMMAND ${CMAKE_COMMAND} -DMANDOC=${NUMERICS_MANDOC} -DOUT=${numerics_html} "-DPAGES=${numerics_html_pages}"
+          "-DTITLE=numerics ${PROJECT_VERSION} manual" -P ${PROJECT_SOURCE_DIR}/cmake/NumericsHtmlManual.cmake
+  DEPENDS ${numerics_html_pages} ${PROJECT_SOURCE_DIR}/cmake/NumericsHtmlManual.cmake
+  COMMENT "The manual pages as HTML (html/index.html)" VERBATIM)
+add_custom_target(numerics_html_manual ALL DEPENDS ${numerics_html}/index.html)
+install(DIRECTORY ${numerics_html}/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/html COMPONENT doc)
+
 # The debug files, and the installed (stripped) binaries' links to them: objcopy --add-gnu-debuglink
 # after the binary's own install rule, which strips it in a package (the rules run in their order).
 list(LENGTH NUMERICS_DEBUG_BINARIES n)

@@ -27,6 +27,29 @@ for f in bin/numerics_stk.dll bin/numerics_reg.dll bin/cruntime_stk.dll bin/crun
 done
 if [[ -f "$source/platform/win32.cpp" && ! -f "$root/bin/librarian.exe" ]]; then bad "the package lacks bin/librarian.exe"; fi
 
+# The documents at the top and the HTML manual: a page for every manual page of the package, the index
+# leading to each, every link of every page to a file that is there, the Win32 header's own names listed.
+for f in README.md LICENSE share/doc/numerics/html/index.html; do
+  [[ -f "$root/$f" ]] || bad "the package lacks $f"
+done
+html="$root/share/doc/numerics/html"
+for page in "$root"/share/man/man3/*.3 "$root"/share/man/man1/*.1; do
+  [[ -f "$page" ]] || continue
+  base="$(basename "$page")"
+  [[ -f "$html/$base.html" ]] || { bad "no HTML page for $base"; continue; }
+  if grep -q '^\.so ' "$page"; then  # a name leading to a family page: listed by name
+    grep -q -F "<code>${base%.*}</code>" "$html/index.html" || bad "index.html does not list ${base%.*}"
+  else
+    grep -q -F "href=\"$base.html\"" "$html/index.html" || bad "index.html does not lead to $base.html"
+  fi
+done
+while read -r target; do
+  [[ -f "$html/$target" ]] || bad "an HTML page links to $target, which the package lacks"
+done < <(grep -oh 'href="[^"#:]*"' "$html"/*.html | sed 's/^href="//; s/"$//' | sort -u)
+for n in numerics_strtod numerics_fabs numerics_matherr numerics__matherr numerics__status87 numerics__clear87; do
+  grep -q "<code>$n</code>" "$html/index.html" || bad "index.html does not list $n"
+done
+
 cat > "$work/client.c" <<'C'
 #include <stdio.h>
 #include <string.h>
