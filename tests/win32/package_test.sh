@@ -96,6 +96,44 @@ else
 fi
 got="$(cd "$root/bin" && "$source/scripts/wine-run" "$build/bin/win32_version_info.exe" *.dll *.exe | tr -d '\r')"
 [[ "$got" == *"all checks passed"* ]] || bad "the package's binaries' version resources: $got"
+# The README's mingw compile lines as written, with NUM the package's top folder, on a client whose
+# pow(0, -1) must reach the DLL: the report line and EDOM (33) from each program.
+cat > "$work/app.c" <<'C'
+#include <errno.h>
+#include <math.h>
+#include <stdio.h>
+#include "numerics.h"
+int main(void) {
+  errno = 0;
+  double r = NUMERICS_C(pow)(0.0, -1.0);
+  printf("pow(0, -1) = %g, errno %d\n", r, errno);
+  return 0;
+}
+C
+cat > "$work/app.cpp" <<'C'
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include "numerics.h"
+int main() {
+  errno = 0;
+  double r = pow(0.0, -1.0);
+  std::printf("pow(0, -1) = %g, errno %d\n", r, errno);
+  return 0;
+}
+C
+mapfile -t readme < <(sed -n '/^Using the DLLs from a mingw-w64/,/^```$/p' "$source/README.md" | sed -n '/^```sh$/,/^```$/p' | grep -v '^```')
+[[ ${#readme[@]} -ge 3 ]] || bad "no mingw compile lines found in README.md's Windows section"
+n=0 NUM="$root"
+for line in "${readme[@]}"; do
+  line="${line%%#*}"
+  if [[ "$line" == export\ * ]]; then eval "$line"; continue; fi
+  n=$((n + 1))
+  line="${line/-o app.exe/-o readme_$n.exe}"
+  if ! (cd "$work" && eval "$line"); then bad "README line failed: $line"; continue; fi
+  got="$(cd "$work" && run "$work/readme_$n.exe" 2>&1)"
+  [[ "$got" == *"Domain error in pow"* && "$got" == *"errno 33"* ]] || bad "README line '$line' made a program that printed: $got"
+done
 got="$("$source/scripts/wine-run" "$root/bin/numcalc.exe" sqrt -1 2>&1 | tr -d '\r')"
 [[ "$got" == *"Domain error in sqrt"*"errno: EDOM"* ]] || bad "the package's numcalc.exe sqrt -1 printed: $got"
 [[ $fail == 0 ]] && echo "package checks passed"
