@@ -123,6 +123,12 @@ refused "option --soft takes no value" --soft=1 sqrt 1
 refused "unknown or ambiguous option '--fast'" --fast _FDClass 1
 refused "unknown or ambiguous option '-x'" -x _FDClass 1
 
+# errno as the call left it, whatever numcalc's own writes do after it: with standard error closed (on
+# Linux made buffered, so that numcalc's flush after the call has the report line to write and fails
+# with EBADF) sqrt(-1) still shows EDOM.
+out="$(stdbuf -e 4096 "$calc" sqrt -1 2>&-)"
+[[ "$out" == *"errno: EDOM"* ]] || { echo "FAIL: numcalc sqrt -1 2>&-: wanted errno: EDOM in:"; echo "$out"; fail=1; }
+
 # The handler installed for the call: print declines (message and errno follow), accept takes the
 # substitute or the chosen result quietly
 case_ 0 'handler: {type 1, name "sqrt", first_arg -1  [0xBFF0000000000000]' --handler=print sqrt -1

@@ -581,16 +581,20 @@ struct Thunk<R(A...)> {
     numerics_client::Function<R(A...)> fn(call.lib.Address(call.info.name),
                                           numerics_client::UsesRegparm(call.lib.build(), call.info));
     std::fflush(stdout);  // so that the library's message line stands where the call happened
+    // errno is read as the call leaves it, before numcalc's own flushes and writes can change it (a
+    // flush of a closed standard error sets EBADF).
+    int error = 0;
     errno = 0;
     if constexpr (std::is_void_v<R>) {
       fn(std::get<I>(params).Pass()...);
+      error = errno;
       std::fflush(stderr);
     } else {
       R result = fn(std::get<I>(params).Pass()...);
+      error = errno;
       std::fflush(stderr);
       std::printf("result: %s\n", Show(result).c_str());
     }
-    const int error = errno;
     size_t index = 0;
     auto after = [&](auto &p) {
       ++index;
