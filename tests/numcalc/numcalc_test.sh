@@ -78,6 +78,12 @@ for unwanted in __math2err ARGUMENTS "EXIT STATUS" ENVIRONMENT "point_position";
 done
 (( $(wc -l <<<"$help") <= 50 )) || { echo "FAIL: numcalc --help has $(wc -l <<<"$help") lines"; fail=1; }
 
+# numcalc(1) says what numcalc loads, on Linux and on Windows, and the status of a load failure.
+page="$("$calc" --man-page | sed 's/\\-/-/g')"
+for want in libnumerics_stk.so.1 numerics_stk.dll cruntime_stk.dll numcalc.exe "numcalc: cannot load"; do
+  [[ "$page" == *"$want"* ]] || { echo "FAIL: numcalc --man-page lacks '$want'"; fail=1; }
+done
+
 # Options after the export, in their long form; "--" ends the options there as before the export
 case_ 0 "result: 1.4142135623730951  [0x3FF6A09E667F3BCD]" sqrt 2 --soft
 case_ 0 "result: 0.8414709848078965" IF_DSIN 1 --soft
@@ -108,10 +114,7 @@ done
 for args in "sqrt 2" "--handler=print sqrt -1" "--help" "--version" "--list" "--man-page"; do
   # shellcheck disable=SC2086
   out="$("$calc" $args 2>&1 >/dev/full)"; got=$?
-  # (msvcrt keeps no reason for a failed write that a later close could give: on Win32 the line may end
-  # at "write error".)
-  if [[ $got != 1 || ( "$out" != *"numcalc: write error: No space left on device" &&
-                       ( -z "${NUMCALC_WRITE_ERROR_WITHOUT_REASON:-}" || "$out" != *"numcalc: write error" ) ) ]]; then
+  if [[ $got != 1 || "$out" != *"numcalc: write error: No space left on device" ]]; then
     echo "FAIL: numcalc $args >/dev/full: status $got, wanted 1 with the write error:"; echo "$out"; fail=1
   fi
 done

@@ -63,6 +63,10 @@ struct UsageError {
   std::string text;
 };
 [[noreturn]] void Fail(const std::string &text) { throw UsageError{text}; }
+// A build that cannot be loaded, or lacks the export: status 1, not the usage status.
+struct LoadError {
+  std::string text;
+};
 
 // ---- values ----------------------------------------------------------------------------------------
 
@@ -1093,14 +1097,14 @@ class Comparison {
     }
     for (Build b : {Build::Stk, Build::Reg}) {
       libs_.push_back(std::make_unique<LoadedLibrary>(b, dir));
-      if (!libs_.back()->handle()) Fail("cannot load " + libs_.back()->path() + ": " + libs_.back()->error());
+      if (!libs_.back()->handle()) throw LoadError{"cannot load " + libs_.back()->path() + ": " + libs_.back()->error()};
     }
     const bool two = TwoPaths(*info_, base_);
     for (const ExportInfo *e : {info_, wide}) {
       if (!e) continue;
       const ShapeRow *shape = FindShape(*e);
       for (const auto &lib : libs_) {
-        if (!lib->Address(*e)) Fail(std::string(e->name) + " is not exported by " + lib->path());
+        if (!lib->Address(*e)) throw LoadError{std::string(e->name) + " is not exported by " + lib->path()};
         const std::string build = numerics_client::BuildName(lib->build());
         const std::string suffix = e == wide ? " wide" : "";
         if (two) {
@@ -1565,6 +1569,9 @@ int Run(int argc, char **argv, const std::string &library_dir) {
   } catch (const UsageError &e) {
     std::fprintf(stderr, "numcalc: %s\n", e.text.c_str());
     return 2;
+  } catch (const LoadError &e) {
+    std::fprintf(stderr, "numcalc: %s\n", e.text.c_str());
+    return 1;
   }
 }
 

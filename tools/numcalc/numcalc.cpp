@@ -49,6 +49,11 @@ struct UsageError {
 
 [[noreturn]] void Fail(const std::string &text) { throw UsageError{text}; }
 
+// A library that cannot be loaded, or lacks the export: not a usage error, status 1 (numcalc(1)).
+struct LoadError {
+  std::string text;
+};
+
 std::string Hex(unsigned long long v, int digits) {
   char b[40];
   std::snprintf(b, sizeof b, "0x%0*llX", digits, v);
@@ -653,12 +658,40 @@ const Entry kEntries[] = {
 #undef NUMERICS_DATA
 };
 
+// Why a write to standard output failed: errno, and on Win32 the system's error code as well, which
+// msvcrt does not always turn into an errno (a write to a full device leaves errno 0).
+struct WriteFailure {
+  int error = 0;
+  unsigned long system = 0;
+  bool failed = false;
+
+  void Take() {
+    error = errno;
+#if defined(_WIN32)
+    system = GetLastError();
+#endif
+    failed = true;
+  }
+  std::string Reason() const {
+    if (error) return std::strerror(error);
+#if defined(_WIN32)
+    if (system) return numerics_client::SystemMessage(system);
+#endif
+    return "";
+  }
+};
+
 // The reason the first write of a text failed (a text longer than the stream's buffer fails while it
-// is written, and leaves nothing for the final flush to fail on); 0 while none did.
-int text_write_error = 0;
+// is written, and leaves nothing for the final flush to fail on); none while none did.
+WriteFailure text_write_failure;
 
 void Put(const std::string &text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() && !text_write_error) text_write_error = errno;
+#if defined(_WIN32)
+  SetLastError(0);
+#endif
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() && !text_write_failure.failed)
+    text_write_failure.Take();
 }
 
 void Help() { Put(numcalc_usage::PlainText()); }
@@ -866,8 +899,8 @@ int Numcalc(int argc, char **argv) {
     const Build build = reg_name ? Build::Reg : opt.build;
 
     static const numerics_client::LoadedLibrary lib(build, LibraryDir());
-    if (!lib.handle()) Fail("cannot load " + lib.path() + ": " + lib.error());
-    if (!lib.Address(info->name)) Fail(std::string(info->name) + " is not exported by " + lib.path());
+    if (!lib.handle()) throw LoadError{"cannot load " + lib.path() + ": " + lib.error()};
+    if (!lib.Address(info->name)) throw LoadError{std::string(info->name) + " is not exported by " + lib.path()};
     if (opt.soft) *static_cast<unsigned char *>(lib.RuntimeSymbol("__real87")) = 0;
     if (opt.handler) {
       const ExportInfo *set = numerics_client::FindExport("_set_matherr");
@@ -889,6 +922,9 @@ int Numcalc(int argc, char **argv) {
   } catch (const UsageError &e) {
     std::fprintf(stderr, "numcalc: %s\n", e.text.c_str());
     return 2;
+  } catch (const LoadError &e) {
+    std::fprintf(stderr, "numcalc: %s\n", e.text.c_str());
+    return 1;
   }
 }
 
@@ -898,15 +934,23 @@ int Numcalc(int argc, char **argv) {
 int main(int argc, char **argv) {
   const int status = Numcalc(argc, argv);
   const bool failed_before = std::ferror(stdout) != 0;
+  // A write that failed on the way (msvcrt writes at once to a character device such as /dev/full)
+  // left its reason in errno, which nothing numcalc does after it resets.
+  if (failed_before && !text_write_failure.failed) text_write_failure.Take();
 #if defined(__GLIBC__)
   const bool pending = __fpending(stdout) != 0;
 #else
   const bool pending = true;  // the C runtime cannot say whether bytes were waiting: a failed close counts
 #endif
   errno = 0;
+#if defined(_WIN32)
+  SetLastError(0);
+#endif
+  WriteFailure close;
   const bool failed_now = std::fclose(stdout) != 0 && (pending || errno != EBADF);
+  if (failed_now) close.Take();
   if (!failed_before && !failed_now) return status;
-  const int error = failed_now ? errno : text_write_error;
-  std::fprintf(stderr, "numcalc: write error%s%s\n", error ? ": " : "", error ? std::strerror(error) : "");
+  const std::string reason = (failed_now && !close.Reason().empty() ? close : text_write_failure).Reason();
+  std::fprintf(stderr, "numcalc: write error%s%s\n", reason.empty() ? "" : ": ", reason.c_str());
   return 1;
 }

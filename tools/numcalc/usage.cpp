@@ -40,7 +40,9 @@ const Line kUsage[] = {
 
     {Kind::Section, "DESCRIPTION", In::Manual},
     {Kind::Paragraph,
-     "numcalc loads libnumerics_stk.so or libnumerics_reg.so, calls the named export with the given arguments "
+     "numcalc loads libnumerics_stk.so.1 or libnumerics_reg.so.1 (from the lib folder beside its bin folder; on "
+     "Windows numerics_stk.dll or numerics_reg.dll, with the runtime cruntime_stk.dll or cruntime_reg.dll they "
+     "import, from numcalc.exe's own folder), calls the named export with the given arguments "
      "through the signature of its row in the export list, and prints the result as a value and as its bit "
      "pattern, every output argument, errno after the call, and the exceptions the runtime's raisers recorded. "
      "The library's own message line (for example \"Domain error in sqrt\") appears on standard error as the "
@@ -246,9 +248,10 @@ const Line kUsage[] = {
     {Kind::Section, "EXIT STATUS", In::Manual},
     {Kind::Paragraph,
      "0 after the call; 1 when standard output cannot be written (\"numcalc: write error: No space left on "
-     "device\"); 2 for an unknown option or export, a missing or malformed value, or a wrong number of "
-     "arguments, with a one-line message on standard error (and, when no export is named, \"Try 'numcalc "
-     "--help' for more information.\")."},
+     "device\"), or when a library cannot be loaded or lacks the export (\"numcalc: cannot load ...\", naming "
+     "the file that is missing and the system's reason); 2 for an unknown option or export, a missing or "
+     "malformed value, or a wrong number of arguments, with a one-line message on standard error (and, when "
+     "no export is named, \"Try 'numcalc --help' for more information.\")."},
 
     {Kind::Section, "ENVIRONMENT", In::Manual},
     {Kind::Term, "CRUNTIME_NO_X87"},
