@@ -150,7 +150,13 @@ if [[ $mpfr == 1 ]]; then
   case_ 0 "plot written to $svg" exp --range -700:700 --samples 200 --plot "$svg"
   grep -q '^<svg ' "$svg" && grep -q 'stk soft' "$svg" || { echo "FAIL: --plot did not write the SVG"; fail=1; }
   rm -f "$svg"
+  # No plot without an error to draw: refused before the run, no file written.
+  refused "--plot draws the error in ulps, and MPFR has no reference for __log87_err" __log87_err 0 --range 1:2 --plot "$svg"
+  [[ ! -e $svg ]] || { echo "FAIL: a refused --plot wrote $svg"; rm -f "$svg"; fail=1; }
 else
+  svg="$(mktemp -u --suffix=.svg)"
+  refused "--plot draws the error in ulps, which needs MPFR: this numcalc is built without it" exp --range 0:1 --plot "$svg"
+  [[ ! -e $svg ]] || { echo "FAIL: a refused --plot wrote $svg"; rm -f "$svg"; fail=1; }
   case_ 0 "the error column needs MPFR: this numcalc is built without it" sin 1
   case_ 0 "the error columns need MPFR: this numcalc is built without it" sin --range 0:7 --samples 20
   case_ 0 '"mpfr": false' sin 1 --format=json

@@ -1122,6 +1122,15 @@ class Comparison {
       }
     Outcome probe;
     host_ = kHost && CallHost(*shape_, base_, Read(*shape_, Sample(o.range_given ? 1.0 : 0.0)), &probe);
+    // The plot is of the error, so it needs the correctly rounded values: refused before the run, never
+    // an empty file or none.
+    if (!o.plot.empty() && !kMpfr)
+      Fail("--plot draws the error in ulps, which needs MPFR: this numcalc is built without it");
+#ifdef NUMCALC_HAVE_MPFR
+    Exact e;
+    if (!o.plot.empty() && !ComputeExact(*shape_, base_, Read(*shape_, Sample(1.0)), e))
+      Fail("--plot draws the error in ulps, and MPFR has no reference for " + std::string(info_->name));
+#endif
   }
 
   int RunOne() {

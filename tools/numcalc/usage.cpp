@@ -211,7 +211,10 @@ const Line kUsage[] = {
     {Kind::Term, "--samples N, --seed S"},
     {Kind::Body, "The number of draws (default 1000) and the seed of the generator (default 1)."},
     {Kind::Term, "--plot FILE"},
-    {Kind::Body, "With --range: write the plot as an SVG file instead, one colour per row."},
+    {Kind::Body,
+     "With --range: write the plot as an SVG file instead, one colour per row. The plot is of the error, so "
+     "it is refused (status 2, nothing written) by a numcalc built without MPFR and for an export MPFR has no "
+     "reference for."},
     {Kind::Term, "--wide"},
     {Kind::Body, "For a narrow text entry (strtod, atof, __Strtold, ecvt, fcvt): the wide form's rows beside it."},
     {Kind::Term, "--handler=print|accept[:VALUE]"},
