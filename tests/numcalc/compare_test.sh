@@ -89,6 +89,16 @@ case_ 0 '"row": "reg soft", "hex": "0x3EE4F8B588E368F4"' pow 10 -5 --format=json
 # No colour in a pipe.
 absent $'\033' sin 1e22
 absent $'\033' sin --range 0:7 --samples 50
+# On a terminal colour, unless NO_COLOR is present and not empty (an empty one counts for nothing).
+colours() {  # colours <NO_COLOR or "unset">: the escapes in numcalc --compare sin 1e22 on a terminal
+  local env=(env TERM=xterm "NO_COLOR=$1"); [[ $1 == unset ]] && env=(env -u NO_COLOR TERM=xterm)
+  "${env[@]}" script -qec "'$calc' --compare sin 1e22" /dev/null </dev/null | grep -c $'\033'
+}
+for want in "unset:yes" ":yes" "1:no" "0:no"; do
+  n="$(colours "${want%:*}")"
+  [[ ( ${want#*:} == yes && $n -gt 0 ) || ( ${want#*:} == no && $n == 0 ) ]] ||
+    { echo "FAIL: numcalc --compare on a terminal with NO_COLOR ${want%:*}: $n lines in colour"; fail=1; }
+done
 # Ranges: seeded, the same figures on every run; how often the rows differ.
 case_ 0 "sin over [0, 7] (uniform draws), 200 samples, seed 3" sin --range 0:7 --samples 200 --seed 3
 case_ 0 "differs from stk soft" sin --range 0:7 --samples 200

@@ -1382,7 +1382,8 @@ class Comparison {
 
   static bool Colour() {
     const char *term = std::getenv("TERM");
-    return isatty(fileno(stdout)) && !std::getenv("NO_COLOR") && !(term && !std::strcmp(term, "dumb"));
+    const char *no_colour = std::getenv("NO_COLOR");  // the convention: present and not empty
+    return isatty(fileno(stdout)) && !(no_colour && *no_colour) && !(term && !std::strcmp(term, "dumb"));
   }
 
   static void PrintTable(const std::vector<std::string> &heads, const std::vector<std::vector<std::string>> &cells,

@@ -184,7 +184,7 @@ const Line kUsage[] = {
      "flags), x87 flags (the x87 status flags the call raised: IE, DE, ZE, OE, UE, PE), handler (with "
      "--handler: the records offered), report (the library's message line) and same as (the first row "
      "with the same bits). The last line groups the rows that agree bit for bit. On a terminal the hex "
-     "cells that differ from the first row are red; in a pipe, or with NO_COLOR set, there is no colour."},
+     "cells that differ from the first row are red; in a pipe, with TERM=dumb, or with NO_COLOR set to anything but the empty text, there is no colour."},
     {Kind::Paragraph,
      "Real functions of one or two arguments and of an integer order, complex functions (both parts, as "
      "re, im), the 80-bit arithmetic and conversions (against the value correctly rounded to 64 bits), the "
