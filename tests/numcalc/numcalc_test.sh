@@ -67,10 +67,12 @@ License MIT: <https://opensource.org/licenses/MIT>
 if [[ "$("$calc" --list | grep -c -E '^[^ ]+ +[^ ]')" != 185 || "$("$calc" --list | wc -l)" != 185 ]]; then
   echo "FAIL: numcalc --list: not the 185 exports, one a line with its signature"; fail=1
 fi
-# --help is the short usage: synopsis, options, one example, where the rest is; no export list, none of
-# the manual's long sections.
+# --help is the short usage: the usage lines first (as a GNU program's help begins), options, one example,
+# where the rest is; no export list, none of the manual's long sections.
 help="$("$calc" --help)"
-for want in SYNOPSIS OPTIONS EXAMPLE "--list" "numcalc(1)"; do
+[[ "$(head -1 <<<"$help")" == "Usage: numcalc [-b stk|reg] "* && "$(sed -n 2p <<<"$help")" == "  or:  numcalc --compare "* ]] ||
+  { echo "FAIL: numcalc --help does not begin with its Usage: lines:"; head -3 <<<"$help"; fail=1; }
+for want in OPTIONS EXAMPLE "--list" "numcalc(1)"; do
   [[ "$help" == *"$want"* ]] || { echo "FAIL: numcalc --help lacks '$want'"; fail=1; }
 done
 for unwanted in __math2err ARGUMENTS "EXIT STATUS" ENVIRONMENT "point_position"; do
@@ -100,6 +102,18 @@ refused "option --build needs a value: stk or reg" sqrt 2 --build
 refused "sqrt takes 1 argument: double(double) (after the export, options are written long: '-s' was taken as an argument)" sqrt 2 -s
 refused "sqrt takes 1 argument" -- sqrt 2 --soft
 
+# --compare stands anywhere before "--", as other options do, written whole or as a unique beginning;
+# --compare --help is the comparison's usage.
+case_ 0 "stk x87   0x3FEAED548F090CEE  0.8414709848078965" sin 1 --compare
+case_ 0 "stk x87   0x3FEAED548F090CEE  0.8414709848078965" sin --compare 1
+case_ 0 "stk x87   0x3FEAED548F090CEE  0.8414709848078965" --comp sin 1
+case_ 0 "Usage: numcalc --compare [--format=text|tsv|json]" --compare --help
+case_ 0 "Usage: numcalc --compare [--format=text|tsv|json]" sin 1 --compare --help
+case_ 0 "  --range LO:HI" --compare -h
+refused "--build takes stk or reg, not '--compare'" --build --compare sin 1
+refused "not a number: '--compare'" -- sin --compare
+refused "unknown option '--soft' for --compare" sin 1 --compare --soft
+
 # No export: the operand is missing
 for args in "" "--soft"; do
   # shellcheck disable=SC2086
@@ -111,7 +125,7 @@ Try 'numcalc --help' for more information." ]]; then
 done
 
 # Standard output that cannot be written: the write error, status 1, whatever was to be written
-for args in "sqrt 2" "--handler=print sqrt -1" "--help" "--version" "--list" "--man-page"; do
+for args in "sqrt 2" "--handler=print sqrt -1" "--help" "--version" "--list" "--man-page" "--compare --help"; do
   # shellcheck disable=SC2086
   out="$("$calc" $args 2>&1 >/dev/full)"; got=$?
   if [[ $got != 1 || "$out" != *"numcalc: write error: No space left on device" ]]; then

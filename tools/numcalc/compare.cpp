@@ -33,6 +33,7 @@
 
 #include "numerics_client.h"
 #include "plot.h"
+#include "usage.h"
 #include "sampling.h"
 #ifdef NUMCALC_HAVE_MPFR
 #include <mpfr.h>
@@ -965,6 +966,7 @@ struct Options {
   bool wide = false;
   std::string name;
   std::vector<std::string> args;
+  bool help = false;  // --help: the comparison's usage, nothing else
 };
 
 // The options of the mode stand anywhere among the export and its arguments (an argument such as -5 is
@@ -986,6 +988,9 @@ Options Parse(int argc, char **argv) {
     };
     if (options && a == "--") {
       options = false;
+    } else if (options && (a == "--help" || a == "-h")) {
+      o.help = true;
+      return o;
     } else if (options && is("--format")) {
       const std::string f = value("--format");
       if (f == "text") o.format = Output::Text;
@@ -1574,6 +1579,11 @@ int Comparison::RunRange() {
 int Run(int argc, char **argv, const std::string &library_dir) {
   try {
     const Options o = Parse(argc, argv);
+    if (o.help) {
+      const std::string text = numcalc_usage::CompareHelp();
+      std::fwrite(text.data(), 1, text.size(), stdout);
+      return 0;
+    }
     Comparison c(o, library_dir);
     return o.range_given ? c.RunRange() : c.RunOne();
   } catch (const UsageError &e) {

@@ -758,13 +758,13 @@ struct Options {
   std::vector<const char *> args;  // the export's arguments
 };
 
-enum : int { kHandlerOption = 256, kVersionOption, kManPageOption };
+enum : int { kHandlerOption = 256, kVersionOption, kManPageOption, kCompareOption };
 
 const option kLongOptions[] = {
     {"build", required_argument, nullptr, 'b'},         {"soft", no_argument, nullptr, 's'},
     {"handler", required_argument, nullptr, kHandlerOption}, {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersionOption},  {"man-page", no_argument, nullptr, kManPageOption},
-    {"list", no_argument, nullptr, 'l'},
+    {"list", no_argument, nullptr, 'l'},              {"compare", no_argument, nullptr, kCompareOption},
     {nullptr, 0, nullptr, 0}};
 
 // The name of an option as the user wrote it, for messages.
@@ -885,8 +885,45 @@ bool ParseCommandLine(int argc, char **argv, Options *o) {
   return go_on;
 }
 
+// --compare, as written or as a unique beginning of it ("--comp"), wherever it stands before "--": the
+// command line without it, or false when it is not there. The value of an option that takes one is
+// skipped ("--build --compare" gives --build a value).
+bool TakeCompare(int argc, char **argv, std::vector<char *> *rest) {
+  int at = 0;
+  for (int i = 1; i < argc && !at; ++i) {
+    const std::string a = argv[i];
+    if (a == "--") break;
+    if (a == "-b") {
+      ++i;
+      continue;
+    }
+    if (a.rfind("--", 0) != 0 || a.size() < 3 || a.find('=') != std::string::npos) continue;
+    const std::string name = a.substr(2);
+    int matches = 0;
+    bool compare = false, value = false;
+    for (const option &o : kLongOptions) {
+      if (!o.name || std::strncmp(o.name, name.c_str(), name.size()) != 0) continue;
+      ++matches;
+      compare = !std::strcmp(o.name, "compare");
+      value = o.has_arg == required_argument;
+      if (o.name == name) {
+        matches = 1;
+        break;
+      }
+    }
+    if (matches == 1 && compare) at = i;
+    else if (matches == 1 && value) ++i;
+  }
+  if (!at) return false;
+  for (int i = 1; i < argc; ++i)
+    if (i != at) rest->push_back(argv[i]);
+  return true;
+}
+
 int Numcalc(int argc, char **argv) {
-  if (argc > 1 && !std::strcmp(argv[1], "--compare")) return numcalc_compare::Run(argc - 2, argv + 2, LibraryDir());
+  std::vector<char *> compare;
+  if (TakeCompare(argc, argv, &compare))
+    return numcalc_compare::Run(static_cast<int>(compare.size()), compare.data(), LibraryDir());
   try {
     Options opt;
     if (!ParseCommandLine(argc, argv, &opt)) return 0;

@@ -80,12 +80,14 @@ const Line kUsage[] = {
     {Kind::Term, "--compare"},
     {Kind::Body,
      "Compare one call across both builds, both paths, the host C library and the correctly rounded value "
-     "(numcalc --compare sin 1e22; its options and worked examples are in numcalc(1), COMPARISON). It must be "
-     "the first word after numcalc.",
+     "(numcalc --compare sin 1e22, or numcalc sin 1e22 --compare; numcalc --compare --help lists its options, "
+     "numcalc(1), COMPARISON, has the rest).",
      In::Help},
     {Kind::Body,
      "Compare one call across both builds, both paths, the host C library and the correctly rounded value "
-     "(COMPARISON below). It must be the first word after numcalc.",
+     "(COMPARISON below). Like the other options it may stand before or after the export (numcalc sin 1e22 "
+     "--compare), but not after --; with it only the comparison's options are taken. numcalc --compare --help "
+     "prints the comparison's own usage.",
      In::Manual},
     {Kind::Term, "-h, --help"},
     {Kind::Body, "Print this text.", In::Help},
@@ -193,8 +195,8 @@ const Line kUsage[] = {
      "zero, in the column digits match). Built without MPFR, numcalc prints the rows and says that the "
      "error column needs MPFR; the Win32 build has no host row and says so."},
     {Kind::Paragraph,
-     "The options of the comparison may stand anywhere after --compare; an argument such as -5 is not one "
-     "of them, and -- ends them."},
+     "The options of the comparison may stand anywhere on the command line; an argument such as -5 is not "
+     "one of them, and -- ends them. -h or --help prints the comparison's usage."},
     {Kind::Term, "--format=text|tsv|json"},
     {Kind::Body,
      "The same facts for scripts: tsv has a header line, then the row exact and one line per row; json "
@@ -361,10 +363,30 @@ std::string Roff(const std::string &text) {
 
 }  // namespace
 
+// The synopsis as a GNU program's help begins: "Usage: numcalc ...", then "  or:  numcalc ..." for the
+// other forms (those that `starts` picks), and the one-line description of the NAME section.
+std::string UsageLines(bool (*starts)(const std::string &)) {
+  std::string out, section, what;
+  for (const Line &l : kUsage) {
+    if (l.kind == Kind::Section) section = l.text;
+    if (section == "NAME" && l.kind == Kind::Paragraph) {
+      const std::string name = l.text;
+      what = name.substr(name.find(" - ") + 3);
+      what[0] = static_cast<char>(what[0] - 'a' + 'A');
+    }
+    if (section == "SYNOPSIS" && l.kind == Kind::Code && starts(l.text))
+      out += std::string(out.empty() ? "Usage: " : "  or:  ") + l.text + "\n";
+  }
+  return out + what + ".\n";
+}
+
 std::string PlainText() {
-  std::string out;
+  std::string out = UsageLines([](const std::string &) { return true; });
   Kind previous = Kind::Section;
+  std::string section;
   for (const Line &l : LinesFor(In::Help)) {
+    if (l.kind == Kind::Section) section = l.text;
+    if (section == "NAME" || section == "SYNOPSIS") continue;  // the usage lines above say it
     switch (l.kind) {
       case Kind::Section:
         out += out.empty() ? "" : "\n";
@@ -387,6 +409,22 @@ std::string PlainText() {
     }
     previous = l.kind;
   }
+  return out;
+}
+
+std::string CompareHelp() {
+  std::string out = UsageLines([](const std::string &t) { return t.rfind("numcalc --compare", 0) == 0; });
+  out.replace(out.rfind('\n', out.size() - 2) + 1, std::string::npos,
+              "Compare one call across both builds, both paths, the host C library and the correctly rounded value.\n");
+  out += "\nOPTIONS OF THE COMPARISON\n";
+  std::string section;
+  for (const Line &l : kUsage) {
+    if (l.kind == Kind::Section) section = l.text;
+    if (section != "COMPARISON") continue;
+    if (l.kind == Kind::Term) out += "  " + std::string(l.text) + "\n";
+    if (l.kind == Kind::Body) Fold(out, l.text, 6);
+  }
+  out += "\nThe columns, the rows and worked examples: numcalc(1), COMPARISON (man numcalc).\n";
   return out;
 }
 
