@@ -34,9 +34,10 @@ struct X87Constant {
   uint16_t sign_exponent;
 };
 
-constexpr X87Constant kPiOver4 = {0xC90FDAA22168C235, 0x3FFE};  // pi/4 rounded to nearest, slightly above
-constexpr X87Constant kPiOver2 = {0xC90FDAA22168C235, 0x3FFF};  // pi/2 likewise
-constexpr int16_t kTwo = 2;                                     // FIDIV operand for pi/2 = FLDPI / 2
+// pi/4 rounded to nearest (slightly above), and pi/2 likewise.
+constexpr X87Constant kX87PiOver4 = {0xC90FDAA22168C235, 0x3FFE};
+constexpr X87Constant kX87PiOver2 = {0xC90FDAA22168C235, 0x3FFF};
+constexpr int16_t kTwo = 2;  // FIDIV operand for pi/2 = FLDPI / 2
 
 inline long double Load(const X87Constant &c) {
   long double v;
@@ -105,7 +106,7 @@ inline long double DivideSecondByTop(long double second, long double top) {
 
 // The shared body of sine (k0 = 0) and cosine (k0 = 2).
 double SinCos(double x, unsigned k0) {
-  const long double pi4 = Load(kPiOver4);
+  const long double pi4 = Load(kX87PiOver4);
   long double r = x;
   if (r < 0) {
     r = -r;
@@ -140,13 +141,13 @@ double nm___tan87(double x) {
     negate = true;
   }
   Reduce(r, pi);
-  const long double pi2 = Load(kPiOver2);
+  const long double pi2 = Load(kX87PiOver2);
   if (r > pi2) {
     r = r - pi2;
     cotangent = !cotangent;
     negate = !negate;
   }
-  if (r > Load(kPiOver4)) {
+  if (r > Load(kX87PiOver4)) {
     r = pi2 - r;
     cotangent = !cotangent;
   }
