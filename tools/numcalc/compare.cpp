@@ -1242,19 +1242,52 @@ class Comparison {
               : "the host C library is not compared in this build";
 
     if (o_.format == Output::Json) {
-      std::string j = "{\"export\": " + Json(info_->name) + ", \"arguments\": [";
-      for (size_t k = 0; k < o_.args.size(); ++k) j += (k ? ", " : "") + Json(o_.args[k]);
-      j += "], \"mpfr\": " + std::string(kMpfr ? "true" : "false") + ", \"host\": " + (host_ ? "true" : "false");
+      // The one schema of numcalc's JSON (numcalc(1), JSON): the same top-level keys as a range's, each
+      // row's facts under snake_case keys, numbers as JSON numbers.
+      auto parts_json = [&](const std::vector<Part> &p, bool hex) {
+        std::vector<std::string> v;
+        for (const Part &x : p) v.push_back(hex ? Json(Hex(x)) : JsonDecimal(x));
+        return v.size() == 1 ? v[0] : "[" + join(v) + "]";
+      };
+      auto names = [](const std::string &list) {  // "invalid,divzero" -> ["invalid", "divzero"]; none -> []
+        if (list == "-") return std::string("null");
+        std::string j = "[";
+        if (list != "none")
+          for (size_t p = 0;;) {
+            const size_t comma = list.find(',', p);
+            j += (p ? ", " : "") + Json(list.substr(p, comma - p));
+            if (comma == std::string::npos) break;
+            p = comma + 1;
+          }
+        return j + "]";
+      };
+      std::string j = "{\"export\": " + Json(info_->name) + ", \"arguments\": " + JsonArguments(o_.args) +
+                      ", \"range\": null, \"mpfr\": " + (kMpfr ? "true" : "false") + ", \"host\": " + (host_ ? "true" : "false");
       j += ", \"exact\": ";
       if (!have_exact) j += "null";
-      else if (has_parts) j += "{\"hex\": " + Json(hexes(exact_parts)) + ", \"decimal\": " + Json(decimals(exact_parts)) + "}";
+      else if (has_parts) j += "{\"hex\": " + parts_json(exact_parts, true) + ", \"decimal\": " + parts_json(exact_parts, false) + "}";
       else j += "{\"digits\": " + Json(exact_text) + "}";
       j += ", \"rows\": [";
-      for (size_t r = 0; r < cells.size(); ++r) {
-        j += r ? ",\n  {" : "\n  {";
-        for (size_t k = 0; k < heads.size(); ++k)
-          j += (k ? ", " : "") + Json(heads[k]) + ": " + (cells[r][k].empty() && heads[k] == "same as" ? "null" : Json(cells[r][k]));
-        j += "}";
+      for (size_t r = 0; r < out.size(); ++r) {
+        const Outcome &x = out[r];
+        const bool library = r < rows_.size();
+        j += (r ? ",\n  {" : "\n  {") + std::string("\"row\": ") + Json(labels[r]);
+        if (has_parts) j += ", \"hex\": " + parts_json(x.parts, true) + ", \"decimal\": " + parts_json(x.parts, false);
+        if (has_text) j += std::string(", \"") + (has_parts ? "text" : "digits") + "\": " + Json(x.text);
+        if (has_parts) {
+          std::vector<std::string> v;
+          for (double e : errors[r]) v.push_back(JsonNumber(e));
+          j += ", \"ulps\": " + (!have_exact || wrong[r] ? std::string("null") : v.size() == 1 ? v[0] : "[" + join(v) + "]");
+          j += std::string(", \"wrong_class\": ") + (!have_exact ? "null" : wrong[r] ? "true" : "false");
+        } else {
+          j += std::string(", \"digits_match\": ") +
+               (!have_exact ? "null" : x.text.rfind(exact_text + " sign ", 0) == 0 ? "true" : "false");
+        }
+        j += ", \"errno\": " + std::to_string(x.error) + ", \"errno_name\": " + Json(ErrnoName(x.error));
+        j += ", \"raised\": " + names(x.raised) + ", \"x87_flags\": " + names(x.x87);
+        if (handler_choice.installed) j += ", \"handler\": " + (x.handler.empty() ? std::string("null") : Json(x.handler));
+        j += ", \"report\": " + (!library || x.report.empty() ? std::string("null") : Json(x.report));
+        j += ", \"same_as\": " + (same[r] < 0 ? std::string("null") : Json(labels[static_cast<size_t>(same[r])])) + "}";
       }
       j += "]}\n";
       std::fputs(j.c_str(), stdout);
@@ -1309,6 +1342,22 @@ class Comparison {
 #else
     return 0;
 #endif
+  }
+
+  // The arguments of a range as written: "x" in the place of the drawn one, the given ones around it.
+  std::vector<std::string> RangeArguments() const {
+    std::vector<std::string> args;
+    size_t given = 0;
+    bool placed = false;
+    for (const char *a = shape_->args; *a; ++a) {
+      if (!placed && (*a == 'd' || *a == 'f' || *a == 'x')) {
+        args.push_back("x");
+        placed = true;
+      } else {
+        args.push_back(given < o_.args.size() ? o_.args[given++] : "0");
+      }
+    }
+    return args;
   }
 
   // The command-line arguments with the range's argument in front of the given ones, as its bit pattern.
@@ -1373,6 +1422,25 @@ class Comparison {
       } else j += static_cast<char>(c);
     }
     return j + "\"";
+  }
+
+  // A number in JSON: the shortest decimal that reads back to it (finite values), the text "inf",
+  // "-inf" or "nan" otherwise, which JSON has no number for.
+  static std::string JsonNumber(double v) {
+    if (std::isnan(v)) return "\"nan\"";
+    if (std::isinf(v)) return v < 0 ? "\"-inf\"" : "\"inf\"";
+    return Shortest(D(v));
+  }
+  // A result's shortest decimal as a JSON number (an 80-bit value keeps its 21 digits).
+  static std::string JsonDecimal(const Part &p) {
+    if (!std::isfinite(p.v)) return JsonNumber(static_cast<double>(p.v));
+    return Shortest(p);
+  }
+  // The arguments as given: one string each, and for a range "x" in the place of the drawn one.
+  std::string JsonArguments(const std::vector<std::string> &args) const {
+    std::string j = "[";
+    for (size_t k = 0; k < args.size(); ++k) j += (k ? ", " : "") + Json(args[k]);
+    return j + "]";
   }
 
   static void PrintTsv(const std::vector<std::string> &c) {
@@ -1512,7 +1580,15 @@ int Comparison::RunRange() {
     for (size_t q = 0; q < n_rows; ++q) c.push_back(q == r ? "-" : std::to_string(differ[r][q]));
     cells.push_back(c);
   }
-  const std::string what = std::string(info_->name) + " over [" + Shortest(D(o_.lo)) + ", " + Shortest(D(o_.hi)) + "]" +
+  // The call with the drawn argument as x where others are given (pow(x, 2)); the name alone otherwise.
+  const std::vector<std::string> range_args = RangeArguments();
+  std::string call = info_->name;
+  if (range_args.size() > 1) {
+    call += "(";
+    for (size_t k = 0; k < range_args.size(); ++k) call += (k ? ", " : "") + range_args[k];
+    call += ")";
+  }
+  const std::string what = call + " over [" + Shortest(D(o_.lo)) + ", " + Shortest(D(o_.hi)) + "]" +
                            (range.logarithmic ? " (logarithmic draws)" : " (uniform draws)") + ", " +
                            std::to_string(o_.samples) + " samples, seed " + std::to_string(o_.seed);
   if (o_.format == Output::Tsv) {
@@ -1521,20 +1597,25 @@ int Comparison::RunRange() {
     return 0;
   }
   if (o_.format == Output::Json) {
-    std::string j = "{\"export\": " + Json(info_->name) + ", \"lo\": " + argument(o_.lo) + ", \"hi\": " + argument(o_.hi) +
+    std::string j = "{\"export\": " + Json(info_->name) + ", \"arguments\": " + JsonArguments(range_args) +
+                    ", \"range\": {\"lo\": " + JsonNumber(o_.lo) + ", \"hi\": " + JsonNumber(o_.hi) +
+                    ", \"draws\": " + (range.logarithmic ? "\"logarithmic\"" : "\"uniform\"") +
                     ", \"samples\": " + std::to_string(o_.samples) + ", \"seed\": " + std::to_string(o_.seed) +
-                    ", \"mpfr\": " + (kMpfr ? "true" : "false") + ", \"rows\": [";
+                    "}, \"mpfr\": " + (kMpfr ? "true" : "false") + ", \"host\": " + (host_ ? "true" : "false") +
+                    ", \"exact\": null, \"rows\": [";
     for (size_t r = 0; r < n_rows; ++r) {
       j += (r ? ",\n  {" : "\n  {") + Json("row") + ": " + Json(labels[r]);
       if (have_errors)
-        j += ", \"max_ulps\": " + (max_error[r] < 0 ? std::string("null") : argument(max_error[r])) +
-             ", \"at\": " + (max_error[r] < 0 ? std::string("null") : argument(max_at[r])) +
-             ", \"mean_ulps\": " + (measured[r] ? argument(sum[r] / static_cast<double>(measured[r])) : std::string("null")) +
+        j += ", \"max_ulps\": " + (max_error[r] < 0 ? std::string("null") : JsonNumber(max_error[r])) +
+             ", \"at\": " + (max_error[r] < 0 ? std::string("null") : JsonNumber(max_at[r])) +
+             ", \"mean_ulps\": " + (measured[r] ? JsonNumber(sum[r] / static_cast<double>(measured[r])) : std::string("null")) +
              ", \"wrong_class\": " + std::to_string(wrong[r]);
-      j += ", \"differs\": {";
+      j += ", \"differs\": [";
       for (size_t q = 0; q < n_rows; ++q)
-        if (q != r) j += std::string(j.back() == '{' ? "" : ", ") + Json(labels[q]) + ": " + std::to_string(differ[r][q]);
-      j += "}}";
+        if (q != r)
+          j += std::string(j.back() == '[' ? "" : ", ") + "{\"from\": " + Json(labels[q]) + ", \"draws\": " +
+               std::to_string(differ[r][q]) + "}";
+      j += "]}";
     }
     j += "]}\n";
     std::fputs(j.c_str(), stdout);
