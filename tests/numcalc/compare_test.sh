@@ -188,6 +188,21 @@ if [[ $mpfr == 1 ]]; then
   case_ 0 "plot written to $svg" exp --range -700:700 --samples 200 --plot "$svg"
   grep -q '^<svg ' "$svg" && grep -q 'stk soft' "$svg" || { echo "FAIL: --plot did not write the SVG"; fail=1; }
   rm -f "$svg"
+  # Rows with the same result in every draw are one series named after all of them, in the text plot
+  # and in the SVG's legend (which names a series alone too); the wrong-class marks are in the legend;
+  # the title carries the fixed argument and says what the error axis is (not "log scale": it is near
+  # linear below one ulp).
+  case_ 0 "* stk x87 = reg x87, o stk soft = reg soft, h host," exp --range -700:700 --samples 200
+  case_ 0 "* stk x87 = stk soft = reg x87 = reg soft = host," pow 2 --range 0:10 --samples 50
+  "$calc" --compare pow 2 --range 0:10 --samples 50 --plot "$svg" >/dev/null
+  grep -q '>stk x87 = stk soft = reg x87 = reg soft = host</text>' "$svg" && grep -q '>pow(x, 2): error in ulps' "$svg" &&
+    ! grep -q 'log scale' "$svg" && ! grep -q 'wrong class' "$svg" ||
+    { echo "FAIL: --plot of pow(x, 2): wanted the rows in one legend entry, the call and no log scale in the title"; fail=1; }
+  "$calc" --compare sqrt --range -1:1 --samples 50 --plot "$svg" >/dev/null
+  grep -q '>stk x87 = stk soft = reg x87 = reg soft</text>' "$svg" && grep -q '>host</text>' "$svg" &&
+    grep -q '>wrong class (the marks along the top)</text>' "$svg" ||
+    { echo "FAIL: --plot of sqrt over [-1, 1]: wanted two legend entries and the wrong class"; fail=1; }
+  rm -f "$svg"
   # No plot without an error to draw: refused before the run, no file written.
   refused "--plot draws the error in ulps, and MPFR has no reference for __log87_err" __log87_err 0 --range 1:2 --plot "$svg"
   [[ ! -e $svg ]] || { echo "FAIL: a refused --plot wrote $svg"; rm -f "$svg"; fail=1; }

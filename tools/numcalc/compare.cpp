@@ -1634,21 +1634,39 @@ int Comparison::RunRange() {
     char mark;
   } kLook[] = {{"#1f77b4", '*'}, {"#d62728", 'o'}, {"#2ca02c", '+'}, {"#ff7f0e", 'x'}, {"#9467bd", 'h'},
                {"#8c564b", '#'}, {"#e377c2", '%'}, {"#7f7f7f", '@'}, {"#bcbd22", '&'}};
+  // Rows with the same result in every draw have the same errors: they are one series, named after all
+  // of them ("stk x87 = reg x87"), so that none hides another.
   std::vector<accuracy::Series> series;
+  std::vector<size_t> head(n_rows);
   for (size_t r = 0; r < n_rows; ++r) {
+    head[r] = r;
+    for (size_t q = 0; q < r && head[r] == r; ++q)
+      if (head[q] == q && differ[q][r] == 0) head[r] = q;
+    if (head[r] != r) continue;
+    std::string name = labels[r];
+    for (size_t q = r + 1; q < n_rows; ++q)
+      if (differ[r][q] == 0 && std::none_of(head.begin(), head.begin() + static_cast<ptrdiff_t>(r), [&](size_t h) {
+            return h != r && differ[h][q] == 0;
+          }))
+        name += " = " + labels[q];
     const auto &look = r + 1 == n_rows && host_ ? kLook[4] : kLook[std::min<size_t>(r < 4 ? r : r + 1, 8)];
-    series.push_back({labels[r], look.colour, look.mark, &samples[r]});
+    series.push_back({name, look.colour, look.mark, &samples[r]});
   }
   if (!o_.plot.empty()) {
     FILE *probe = std::fopen(o_.plot.c_str(), "w");
     if (!probe) Fail("cannot write " + o_.plot + ": " + std::strerror(errno));
     std::fclose(probe);
-    accuracy::WriteLinePlot(o_.plot, std::string(info_->name) + ": error in ulps (log scale)", range, series);
+    // The error axis is log10(1 + ulps): close to linear below one ulp, logarithmic above.
+    accuracy::LinePlotLegend legend;
+    legend.below = true;
+    accuracy::WriteLinePlot(o_.plot, call + ": error in ulps (scale log(1 + ulps): near linear below 1, logarithmic above)",
+                            range, series, legend);
     std::printf("\nplot written to %s\n", o_.plot.c_str());
     return 0;
   }
   std::printf("\nerror in ulps against x (the largest of each column;");
-  for (const auto &s : series) std::printf(" %c %s", s.mark, s.name.c_str());
+  for (size_t k = 0; k < series.size(); ++k)
+    std::printf("%s %c %s", k ? "," : "", series[k].mark, series[k].name.c_str());
   std::printf(", earlier rows drawn over later ones; ! a result of the wrong class)\n\n");
   std::reverse(series.begin(), series.end());
   std::fputs(accuracy::TextPlot(range, series, 64, 12).c_str(), stdout);

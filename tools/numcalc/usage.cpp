@@ -233,7 +233,9 @@ const Line kUsage[] = {
     {Kind::Body, "The number of draws (default 1000) and the seed of the generator (default 1)."},
     {Kind::Term, "--plot FILE"},
     {Kind::Body,
-     "With --range: write the plot as an SVG file instead, one colour per row. The plot is of the error, so "
+     "With --range: write the plot as an SVG file instead, one colour per row; rows with the same result in "
+     "every draw are drawn once and named together (stk x87 = reg x87), here and in the plot in text, and the "
+     "legend under the plot names them all and the marks of results of the wrong class. The plot is of the error, so "
      "it is refused (status 2, nothing written) by a numcalc built without MPFR and for an export MPFR has no "
      "reference for."},
     {Kind::Term, "--wide"},
