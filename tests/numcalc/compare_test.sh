@@ -128,6 +128,11 @@ case_ 0 "sin over [0, 7] (uniform draws), 200 samples, seed 3" sin --range 0:7 -
 case_ 0 "differs from stk soft" sin --range 0:7 --samples 200
 case_ 0 "log over [1, 1e+300] (logarithmic draws)" log --range 1:1e300 --samples 50
 case_ 0 "jn(2, x) over [0, 10]" jn 2 --range 0:10 --samples 50
+# What the README says --range takes: real arguments of doubles and floats, one of two, 80-bit ones.
+case_ 0 "IF@SIN over [0, 1]" IF@SIN --range 0:1 --samples 20
+case_ 0 "atan2(x, 1) over [-1, 1]" atan2 1 --range -1:1 --samples 20
+case_ 0 "__FLDA(x, 1) over [0, 1]" __FLDA 1 --range 0:1 --samples 20
+case_ 0 "__iLDFD over [0, 1]" __iLDFD --range 0:1 --samples 20
 out1="$("$calc" --compare exp --range -700:700 --samples 300 --seed 9 --format=tsv)"
 out2="$("$calc" --compare exp --range -700:700 --samples 300 --seed 9 --format=tsv)"
 [[ "$out1" == "$out2" ]] || { echo "FAIL: --range with one seed gives different figures"; fail=1; }
@@ -234,5 +239,6 @@ refused "--handler takes print, accept or accept:VALUE, not 'maybe'" sin 1 --han
 refused "option --range needs a value" sin --range
 refused "--range takes the place of a real argument; IF@CDEXP has none" IF@CDEXP --range 0:1
 refused "--range compares numeric results; ecvt gives digits" ecvt --range 0:1 3
+refused "--range takes the place of a real argument; strtod has none" strtod --range 0:1
 refused "not a number: 'abc'" sin abc
 exit $fail
