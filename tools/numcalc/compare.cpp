@@ -32,6 +32,7 @@
 #endif
 
 #include "numerics_client.h"
+#include "outcome.h"
 #include "plot.h"
 #include "usage.h"
 #include "sampling.h"
@@ -71,41 +72,6 @@ struct LoadError {
 
 // ---- values ----------------------------------------------------------------------------------------
 
-enum class Format { Double, Float, Extended };
-
-// One part of a result (a real result has one, a complex one two), held exactly.
-struct Part {
-  Format format;
-  long double v;
-};
-
-uint64_t DoubleBits(double d) {
-  uint64_t b;
-  std::memcpy(&b, &d, 8);
-  return b;
-}
-
-std::string Hex(const Part &p) {
-  char t[48];
-  if (p.format == Format::Double) {
-    std::snprintf(t, sizeof t, "0x%016llX", static_cast<unsigned long long>(DoubleBits(static_cast<double>(p.v))));
-  } else if (p.format == Format::Float) {
-    const float f = static_cast<float>(p.v);
-    uint32_t b;
-    std::memcpy(&b, &f, 4);
-    std::snprintf(t, sizeof t, "0x%08X", b);
-  } else {
-    unsigned char bytes[sizeof(long double)] = {};
-    std::memcpy(bytes, &p.v, 10);
-    uint64_t s;
-    uint16_t e;
-    std::memcpy(&s, bytes, 8);
-    std::memcpy(&e, bytes + 8, 2);
-    std::snprintf(t, sizeof t, "0x%04X:%016llX", e, static_cast<unsigned long long>(s));
-  }
-  return t;
-}
-
 // The shortest decimal that reads back to the same value of the format (integers below 1e17 written out,
 // "nan", "inf" as C prints them).
 std::string Shortest(const Part &p) {
@@ -126,8 +92,6 @@ std::string Shortest(const Part &p) {
   }
   return t;
 }
-
-bool SameBits(const Part &a, const Part &b) { return a.format == b.format && Hex(a) == Hex(b); }
 
 // ---- reading arguments -----------------------------------------------------------------------------
 
@@ -354,23 +318,6 @@ bool TwoPaths(const ExportInfo &info, const std::string &base) {
 }
 
 // ---- one call on one side --------------------------------------------------------------------------
-
-struct Outcome {
-  std::vector<Part> parts;
-  std::string text;     // digits, an end offset
-  int error = 0;        // errno
-  std::string report;   // what the library wrote on standard error
-  std::string handler;  // the records offered to the handler
-  std::string raised;   // the runtime's raiser flags
-  std::string x87;      // the x87 status flags the call raised
-};
-
-bool SameOutcome(const Outcome &a, const Outcome &b) {
-  if (a.parts.size() != b.parts.size() || a.text != b.text) return false;
-  for (size_t k = 0; k < a.parts.size(); ++k)
-    if (!SameBits(a.parts[k], b.parts[k])) return false;
-  return true;
-}
 
 // A side: one build on one path, or the host's C library (no library).
 struct Side {
