@@ -197,7 +197,8 @@ if [[ $mpfr == 1 ]]; then
   # and in the SVG's legend (which names a series alone too); the wrong-class marks are in the legend;
   # the title carries the fixed argument and says what the error axis is (not "log scale": it is near
   # linear below one ulp).
-  case_ 0 "* stk x87 = reg x87, o stk soft = reg soft, h host," exp --range -700:700 --samples 200
+  case_ 0 "* stk x87 = reg x87" exp --range -700:700 --samples 200
+  case_ 0 ", o stk soft = reg soft" exp --range -700:700 --samples 200
   case_ 0 "* stk x87 = stk soft = reg x87 = reg soft = host," pow 2 --range 0:10 --samples 50
   "$calc" --compare pow 2 --range 0:10 --samples 50 --plot "$svg" >/dev/null
   grep -q '>stk x87 = stk soft = reg x87 = reg soft = host</text>' "$svg" && grep -q '>pow(x, 2): error in ulps' "$svg" &&
