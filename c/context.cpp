@@ -192,7 +192,12 @@ int GetChar() {
 
 void UngetChar() {
   RequireOpen(233);
-  SetPosition(GetPosition() - 1);
+  // Back over the character read last: in CR LF text a CR LF, which came as one LF, is gone back
+  // over whole, so that pushing back several characters returns to the first of them.
+  long at = GetPosition();
+  bool pair = g_context.crlf && at >= 2 && at <= g_context.length && g_context.text[at - 1] == '\n' &&
+              g_context.text[at - 2] == '\r';
+  SetPosition(at - (pair ? 2 : 1));
 }
 
 long MarkPosition() {

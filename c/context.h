@@ -32,6 +32,7 @@ bool SetCrLfTextFiles(bool crlf);
 // The next character as an unsigned byte value, or 0 at the end. The position still moves on past
 // the end, so UngetChar there returns to the end.
 int GetChar();
+// Back over the character read last (in a file read as CR LF text, over a CR LF whole).
 void UngetChar();
 long MarkPosition();
 void GotoMark();

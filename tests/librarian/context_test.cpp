@@ -487,6 +487,38 @@ TEST_F(Tokenizer, ReadNumberCases) {
     }
 }
 
+// In a file read as CR LF text a CR LF comes as one LF, and a push-back goes back over it whole:
+// the tokenizer's push-backs of several characters return to the first of them, as in a variable
+// that holds the text with LF alone.
+TEST_F(Tokenizer, PushBacksOverACrLfInAFile) {
+  SetCrLfTextFiles(true);
+  const struct {
+    const char *bytes;
+    int found;  // ReadNumber's result, then its value
+    int value;
+    const char *rest;
+  } numbers[] = {
+      {"0\r\n5", 1, 0, "\n5"},
+      {"0x\r\n", 1, 0, "x\n"},
+      {"7\r\n", 1, 7, "\n"},
+      {"\r\n7", 0, 0, "\n7"},
+  };
+  for (const auto &c : numbers) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    Open(Source::File, c.bytes);
+    int value = -1;
+    EXPECT_EQ(ReadNumber(&value), c.found);
+    if (c.found) EXPECT_EQ(value, c.value);
+    EXPECT_EQ(Rest(), c.rest);
+    CloseContext();
+  }
+  Open(Source::File, "ab\r\n\r\nc");
+  EXPECT_EQ(Take(ReadWord()), "ab");
+  EXPECT_EQ(MatchChar('x'), 0);
+  SkipBlanks();
+  EXPECT_EQ(Take(ReadWord()), "c");
+}
+
 // A loop that reads numbers up to the end ends there, in every source, with each number once.
 TEST_F(Tokenizer, NumberLoopEndsAtTheEnd) {
   for (Source source : kSources)
