@@ -155,12 +155,15 @@ TEST_F(Context, MissingVariableOrFileOpensNothing) {
   EXPECT_EQ(GetChar(), 'x');
 }
 
-// A directory cannot be read as a file: it opens nothing (and is not read as an empty file).
+// A directory cannot be read as a file: it opens nothing (and is not read as an empty file), errno
+// telling why.
 TEST_F(Context, DirectoryOpensNothing) {
   const std::string dir = File("");
   std::filesystem::remove(dir);
   std::filesystem::create_directory(dir);
+  errno = 0;
   EXPECT_EQ(OpenFileContext(dir.c_str()), 1);
+  EXPECT_NE(errno, 0);  // why, for the caller's message
   Open("x");  // nothing was open
   EXPECT_EQ(GetChar(), 'x');
 }
