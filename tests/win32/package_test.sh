@@ -19,6 +19,7 @@ top=("$work"/numerics-*-win32)
 root="${top[0]}"
 for f in bin/numerics_stk.dll bin/numerics_reg.dll bin/cruntime_stk.dll bin/cruntime_reg.dll bin/numcalc.exe \
          lib/libnumerics_stk.dll.a lib/libnumerics_reg.dll.a lib/numerics_stk.def lib/numerics_reg.def \
+         lib/numerics_stk.lib lib/numerics_reg.lib lib/cruntime_stk.lib lib/cruntime_reg.lib \
          include/numerics.h include/numerics_types.h include/numerics_exports.h include/numerics_version.h \
          share/doc/numerics/README.md share/doc/numerics/LICENSE; do
   [[ -f "$root/$f" ]] || bad "the package lacks $f"
