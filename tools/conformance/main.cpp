@@ -39,6 +39,10 @@
 #include "run.h"
 #include "vectors.h"
 
+#ifndef NUMERICS_CONFORMANCE_VECTORS
+#define NUMERICS_CONFORMANCE_VECTORS "share/numerics/conformance"
+#endif
+
 namespace conformance {
 namespace {
 
@@ -53,7 +57,7 @@ int Usage(FILE *to) {
                "handlers. Prints per export the calls, how many agree and differ, the first differences\n"
                "in the vectors' form, and a summary line. Exit status 0 when all agree, 1 when a call\n"
                "differs, 3 when only results of the x87's own instructions differ, 2 on an error.\n"
-               "  --vectors DIR   the vector files (default: ../share/numerics/conformance from the program)\n"
+               "  --vectors DIR   the vector files (default: ../" NUMERICS_CONFORMANCE_VECTORS " from the program's folder)\n"
                "  --platform P    x86_64, i386 or win32 (default: this program's)\n"
                "  --only NAMES    these exports only (comma separated)\n"
                "  --show N        differing inputs shown per export (default 3)\n");
@@ -196,7 +200,7 @@ int Merge(int argc, char **argv) {
     std::string platform, rest;
     for (const std::string &c : f.comments)
       if (c.rfind("! platform=", 0) == 0) {
-        const size_t space = c.find(' ');
+        const size_t space = c.find(' ', 11);
         platform = c.substr(11, space - 11);
         rest = c.substr(space + 1);
       }
@@ -292,7 +296,7 @@ const char *ThisPlatform() {
 int Check(int argc, char **argv, const char *argv0) {
   CheckOptions options;
   options.platform = ThisPlatform();
-  std::string vectors = ProgramDir(argv0) + "/../share/numerics/conformance", lib;
+  std::string vectors = ProgramDir(argv0) + "/../" NUMERICS_CONFORMANCE_VECTORS, lib;
   for (int i = 0; i < argc; ++i) {
     const std::string opt = argv[i];
     if (opt == "-h" || opt == "--help") return Usage(stdout);
