@@ -58,7 +58,7 @@ depends[numerics-doc]='^$'
 multiarch[numerics-doc]=no architecture[numerics-doc]=all
 holds[$tools]="usr/bin/$calc usr/share/man/man1/$calc.1.gz usr/bin/numerics-conformance$suffix
   usr/share/man/man1/numerics-conformance$suffix.1.gz usr/share/numerics/conformance$suffix/*.vec.gz"
-[ "$arch" = i386 ] && holds[$tools]+=" usr/share/lintian/overrides/$tools"
+holds[$tools]+=" usr/share/lintian/overrides/$tools"
 depends[$tools]="^libnumerics-stk1 $v, libnumerics-reg1 $v, libc6 \\(>= [0-9.]+\\), libgcc-s1 \\(>= [0-9.]+\\), libstdc\\+\\+6 \\(>= [0-9.]+\\)\$"
 multiarch[$tools]=no architecture[$tools]=$debarch
 packages=(libnumerics-{stk,reg}1 libcruntime-{stk,reg}1 libnumerics-dev numerics-doc "$tools")
