@@ -89,6 +89,16 @@ case_ 0 '"row": "reg soft", "hex": "0x3EE4F8B588E368F4"' pow 10 -5 --format=json
 # No colour in a pipe.
 absent $'\033' sin 1e22
 absent $'\033' sin --range 0:7 --samples 50
+# On a terminal colour, unless NO_COLOR is present and not empty (an empty one counts for nothing).
+colours() {  # colours <NO_COLOR or "unset">: the escapes in numcalc --compare sin 1e22 on a terminal
+  local env=(env TERM=xterm "NO_COLOR=$1"); [[ $1 == unset ]] && env=(env -u NO_COLOR TERM=xterm)
+  "${env[@]}" script -qec "'$calc' --compare sin 1e22" /dev/null </dev/null | grep -c $'\033'
+}
+for want in "unset:yes" ":yes" "1:no" "0:no"; do
+  n="$(colours "${want%:*}")"
+  [[ ( ${want#*:} == yes && $n -gt 0 ) || ( ${want#*:} == no && $n == 0 ) ]] ||
+    { echo "FAIL: numcalc --compare on a terminal with NO_COLOR ${want%:*}: $n lines in colour"; fail=1; }
+done
 # Ranges: seeded, the same figures on every run; how often the rows differ.
 case_ 0 "sin over [0, 7] (uniform draws), 200 samples, seed 3" sin --range 0:7 --samples 200 --seed 3
 case_ 0 "differs from stk soft" sin --range 0:7 --samples 200
@@ -105,6 +115,12 @@ differ() {  # differ <row> <column row>: the count in the tsv above
 }
 (( $(differ "stk x87" "stk soft") > 250 && $(differ "stk x87" "reg x87") == 0 && $(differ "stk soft" "reg soft") == 0 )) ||
   { echo "FAIL: exp over [-700, 700]: wanted the paths to differ in most draws, the builds in none:"; echo "$out1"; fail=1; }
+# The table is filled both ways: each pair's count stands in both rows.
+for pair in "stk x87:stk soft" "stk x87:reg soft" "reg x87:stk soft" "stk soft:reg x87"; do
+  a="${pair%%:*}" b="${pair#*:}"
+  [[ "$(differ "$a" "$b")" == "$(differ "$b" "$a")" ]] ||
+    { echo "FAIL: exp over [-700, 700]: $a against $b is not $b against $a:"; echo "$out1"; fail=1; }
+done
 
 if [[ $mpfr == 1 ]]; then
   case_ 0 "correctly rounded (MPFR, 200 bits): 0x3FEAED548F090CEE  0.8414709848078965" sin 1
@@ -118,11 +134,39 @@ if [[ $mpfr == 1 ]]; then
   case_ 0 "exact	0x3EE4F8B588E368F1	1e-05" pow 10 -5 --format=tsv
   case_ 0 "max ulps" sin --range 0:7 --samples 200
   case_ 0 "error in ulps against x" sin --range 0:7 --samples 200
+  # A NaN where a number is due is of the wrong class (the soft path's total loss of sin(1e22) answered
+  # with a NaN by the handler; the exact value is -0.85), one call or over a range. The wrong-class
+  # samples are counted and kept out of the largest error and where it occurs: the soft rows have none,
+  # the x87 rows theirs; sqrt over negative numbers (the library's 0 against MPFR's NaN) has every draw
+  # of the wrong class in the library's rows and none in the host's.
+  case_ 0 "stk soft  0x7FF8000000000000  nan                  wrong class" --handler=accept:nan sin 1e22
+  case_ 0 "reg soft  0x7FF8000000000000  nan                  wrong class" --handler=accept:nan sin 1e22
+  range_tsv() { "$calc" --compare "$@" --format=tsv; }
+  cell() {  # cell <row> <column> <tsv>
+    awk -F'\t' -v row="$1" -v col="$2" 'NR == 1 { for (i = 1; i <= NF; ++i) if ($i == col) c = i } $1 == row { print $c }' <<<"$3"
+  }
+  t="$(range_tsv --handler=accept:nan sin --range 1e22:1e23 --samples 30)"
+  for row in "stk soft" "reg soft"; do
+    [[ "$(cell "$row" "wrong class" "$t")/$(cell "$row" "max ulps" "$t")/$(cell "$row" at "$t")" == "30/-/-" ]] ||
+      { echo "FAIL: sin over [1e22, 1e23] with NaN answers: $row wanted 30 of the wrong class, no largest error:"; echo "$t"; fail=1; }
+  done
+  [[ "$(cell "stk x87" "wrong class" "$t")" == 0 && "$(cell "stk x87" "max ulps" "$t")" != - ]] ||
+    { echo "FAIL: sin over [1e22, 1e23]: the x87 rows wanted their largest error, none of the wrong class:"; echo "$t"; fail=1; }
+  t="$(range_tsv sqrt --range -2:-1 --samples 20)"
+  [[ "$(cell "stk x87" "wrong class" "$t")/$(cell "stk x87" "max ulps" "$t")/$(cell "stk x87" at "$t")" == "20/-/-" &&
+     "$(cell host "wrong class" "$t")/$(cell host "max ulps" "$t")" == "0/0" ]] ||
+    { echo "FAIL: sqrt over [-2, -1]: wanted every draw of the wrong class in stk x87, none in host:"; echo "$t"; fail=1; }
   svg="$(mktemp --suffix=.svg)"
   case_ 0 "plot written to $svg" exp --range -700:700 --samples 200 --plot "$svg"
   grep -q '^<svg ' "$svg" && grep -q 'stk soft' "$svg" || { echo "FAIL: --plot did not write the SVG"; fail=1; }
   rm -f "$svg"
+  # No plot without an error to draw: refused before the run, no file written.
+  refused "--plot draws the error in ulps, and MPFR has no reference for __log87_err" __log87_err 0 --range 1:2 --plot "$svg"
+  [[ ! -e $svg ]] || { echo "FAIL: a refused --plot wrote $svg"; rm -f "$svg"; fail=1; }
 else
+  svg="$(mktemp -u --suffix=.svg)"
+  refused "--plot draws the error in ulps, which needs MPFR: this numcalc is built without it" exp --range 0:1 --plot "$svg"
+  [[ ! -e $svg ]] || { echo "FAIL: a refused --plot wrote $svg"; rm -f "$svg"; fail=1; }
   case_ 0 "the error column needs MPFR: this numcalc is built without it" sin 1
   case_ 0 "the error columns need MPFR: this numcalc is built without it" sin --range 0:7 --samples 20
   case_ 0 '"mpfr": false' sin 1 --format=json

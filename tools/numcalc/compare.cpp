@@ -33,6 +33,7 @@
 
 #include "numerics_client.h"
 #include "plot.h"
+#include "usage.h"
 #include "sampling.h"
 #ifdef NUMCALC_HAVE_MPFR
 #include <mpfr.h>
@@ -63,6 +64,10 @@ struct UsageError {
   std::string text;
 };
 [[noreturn]] void Fail(const std::string &text) { throw UsageError{text}; }
+// A build that cannot be loaded, or lacks the export: status 1, not the usage status.
+struct LoadError {
+  std::string text;
+};
 
 // ---- values ----------------------------------------------------------------------------------------
 
@@ -961,6 +966,7 @@ struct Options {
   bool wide = false;
   std::string name;
   std::vector<std::string> args;
+  bool help = false;  // --help: the comparison's usage, nothing else
 };
 
 // The options of the mode stand anywhere among the export and its arguments (an argument such as -5 is
@@ -982,6 +988,9 @@ Options Parse(int argc, char **argv) {
     };
     if (options && a == "--") {
       options = false;
+    } else if (options && (a == "--help" || a == "-h")) {
+      o.help = true;
+      return o;
     } else if (options && is("--format")) {
       const std::string f = value("--format");
       if (f == "text") o.format = Output::Text;
@@ -1093,14 +1102,14 @@ class Comparison {
     }
     for (Build b : {Build::Stk, Build::Reg}) {
       libs_.push_back(std::make_unique<LoadedLibrary>(b, dir));
-      if (!libs_.back()->handle()) Fail("cannot load " + libs_.back()->path() + ": " + libs_.back()->error());
+      if (!libs_.back()->handle()) throw LoadError{"cannot load " + libs_.back()->path() + ": " + libs_.back()->error()};
     }
     const bool two = TwoPaths(*info_, base_);
     for (const ExportInfo *e : {info_, wide}) {
       if (!e) continue;
       const ShapeRow *shape = FindShape(*e);
       for (const auto &lib : libs_) {
-        if (!lib->Address(*e)) Fail(std::string(e->name) + " is not exported by " + lib->path());
+        if (!lib->Address(*e)) throw LoadError{std::string(e->name) + " is not exported by " + lib->path()};
         const std::string build = numerics_client::BuildName(lib->build());
         const std::string suffix = e == wide ? " wide" : "";
         if (two) {
@@ -1118,6 +1127,15 @@ class Comparison {
       }
     Outcome probe;
     host_ = kHost && CallHost(*shape_, base_, Read(*shape_, Sample(o.range_given ? 1.0 : 0.0)), &probe);
+    // The plot is of the error, so it needs the correctly rounded values: refused before the run, never
+    // an empty file or none.
+    if (!o.plot.empty() && !kMpfr)
+      Fail("--plot draws the error in ulps, which needs MPFR: this numcalc is built without it");
+#ifdef NUMCALC_HAVE_MPFR
+    Exact e;
+    if (!o.plot.empty() && !ComputeExact(*shape_, base_, Read(*shape_, Sample(1.0)), e))
+      Fail("--plot draws the error in ulps, and MPFR has no reference for " + std::string(info_->name));
+#endif
   }
 
   int RunOne() {
@@ -1369,7 +1387,8 @@ class Comparison {
 
   static bool Colour() {
     const char *term = std::getenv("TERM");
-    return isatty(fileno(stdout)) && !std::getenv("NO_COLOR") && !(term && !std::strcmp(term, "dumb"));
+    const char *no_colour = std::getenv("NO_COLOR");  // the convention: present and not empty
+    return isatty(fileno(stdout)) && !(no_colour && *no_colour) && !(term && !std::strcmp(term, "dumb"));
   }
 
   static void PrintTable(const std::vector<std::string> &heads, const std::vector<std::vector<std::string>> &cells,
@@ -1560,11 +1579,19 @@ int Comparison::RunRange() {
 int Run(int argc, char **argv, const std::string &library_dir) {
   try {
     const Options o = Parse(argc, argv);
+    if (o.help) {
+      const std::string text = numcalc_usage::CompareHelp();
+      std::fwrite(text.data(), 1, text.size(), stdout);
+      return 0;
+    }
     Comparison c(o, library_dir);
     return o.range_given ? c.RunRange() : c.RunOne();
   } catch (const UsageError &e) {
     std::fprintf(stderr, "numcalc: %s\n", e.text.c_str());
     return 2;
+  } catch (const LoadError &e) {
+    std::fprintf(stderr, "numcalc: %s\n", e.text.c_str());
+    return 1;
   }
 }
 

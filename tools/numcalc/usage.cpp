@@ -40,7 +40,9 @@ const Line kUsage[] = {
 
     {Kind::Section, "DESCRIPTION", In::Manual},
     {Kind::Paragraph,
-     "numcalc loads libnumerics_stk.so or libnumerics_reg.so, calls the named export with the given arguments "
+     "numcalc loads libnumerics_stk.so.1 or libnumerics_reg.so.1 (from the lib folder beside its bin folder; on "
+     "Windows numerics_stk.dll or numerics_reg.dll, with the runtime cruntime_stk.dll or cruntime_reg.dll they "
+     "import, from numcalc.exe's own folder), calls the named export with the given arguments "
      "through the signature of its row in the export list, and prints the result as a value and as its bit "
      "pattern, every output argument, errno after the call, and the exceptions the runtime's raisers recorded. "
      "The library's own message line (for example \"Domain error in sqrt\") appears on standard error as the "
@@ -78,12 +80,14 @@ const Line kUsage[] = {
     {Kind::Term, "--compare"},
     {Kind::Body,
      "Compare one call across both builds, both paths, the host C library and the correctly rounded value "
-     "(numcalc --compare sin 1e22; its options and worked examples are in numcalc(1), COMPARISON). It must be "
-     "the first word after numcalc.",
+     "(numcalc --compare sin 1e22, or numcalc sin 1e22 --compare; numcalc --compare --help lists its options, "
+     "numcalc(1), COMPARISON, has the rest).",
      In::Help},
     {Kind::Body,
      "Compare one call across both builds, both paths, the host C library and the correctly rounded value "
-     "(COMPARISON below). It must be the first word after numcalc.",
+     "(COMPARISON below). Like the other options it may stand before or after the export (numcalc sin 1e22 "
+     "--compare), but not after --; with it only the comparison's options are taken. numcalc --compare --help "
+     "prints the comparison's own usage.",
      In::Manual},
     {Kind::Term, "-h, --help"},
     {Kind::Body, "Print this text.", In::Help},
@@ -182,7 +186,7 @@ const Line kUsage[] = {
      "flags), x87 flags (the x87 status flags the call raised: IE, DE, ZE, OE, UE, PE), handler (with "
      "--handler: the records offered), report (the library's message line) and same as (the first row "
      "with the same bits). The last line groups the rows that agree bit for bit. On a terminal the hex "
-     "cells that differ from the first row are red; in a pipe, or with NO_COLOR set, there is no colour."},
+     "cells that differ from the first row are red; in a pipe, with TERM=dumb, or with NO_COLOR set to anything but the empty text, there is no colour."},
     {Kind::Paragraph,
      "Real functions of one or two arguments and of an integer order, complex functions (both parts, as "
      "re, im), the 80-bit arithmetic and conversions (against the value correctly rounded to 64 bits), the "
@@ -191,8 +195,8 @@ const Line kUsage[] = {
      "zero, in the column digits match). Built without MPFR, numcalc prints the rows and says that the "
      "error column needs MPFR; the Win32 build has no host row and says so."},
     {Kind::Paragraph,
-     "The options of the comparison may stand anywhere after --compare; an argument such as -5 is not one "
-     "of them, and -- ends them."},
+     "The options of the comparison may stand anywhere on the command line; an argument such as -5 is not "
+     "one of them, and -- ends them. -h or --help prints the comparison's usage."},
     {Kind::Term, "--format=text|tsv|json"},
     {Kind::Body,
      "The same facts for scripts: tsv has a header line, then the row exact and one line per row; json "
@@ -209,7 +213,10 @@ const Line kUsage[] = {
     {Kind::Term, "--samples N, --seed S"},
     {Kind::Body, "The number of draws (default 1000) and the seed of the generator (default 1)."},
     {Kind::Term, "--plot FILE"},
-    {Kind::Body, "With --range: write the plot as an SVG file instead, one colour per row."},
+    {Kind::Body,
+     "With --range: write the plot as an SVG file instead, one colour per row. The plot is of the error, so "
+     "it is refused (status 2, nothing written) by a numcalc built without MPFR and for an export MPFR has no "
+     "reference for."},
     {Kind::Term, "--wide"},
     {Kind::Body, "For a narrow text entry (strtod, atof, __Strtold, ecvt, fcvt): the wide form's rows beside it."},
     {Kind::Term, "--handler=print|accept[:VALUE]"},
@@ -246,9 +253,10 @@ const Line kUsage[] = {
     {Kind::Section, "EXIT STATUS", In::Manual},
     {Kind::Paragraph,
      "0 after the call; 1 when standard output cannot be written (\"numcalc: write error: No space left on "
-     "device\"); 2 for an unknown option or export, a missing or malformed value, or a wrong number of "
-     "arguments, with a one-line message on standard error (and, when no export is named, \"Try 'numcalc "
-     "--help' for more information.\")."},
+     "device\"), or when a library cannot be loaded or lacks the export (\"numcalc: cannot load ...\", naming "
+     "the file that is missing and the system's reason); 2 for an unknown option or export, a missing or "
+     "malformed value, or a wrong number of arguments, with a one-line message on standard error (and, when "
+     "no export is named, \"Try 'numcalc --help' for more information.\")."},
 
     {Kind::Section, "ENVIRONMENT", In::Manual},
     {Kind::Term, "CRUNTIME_NO_X87"},
@@ -355,10 +363,30 @@ std::string Roff(const std::string &text) {
 
 }  // namespace
 
+// The synopsis as a GNU program's help begins: "Usage: numcalc ...", then "  or:  numcalc ..." for the
+// other forms (those that `starts` picks), and the one-line description of the NAME section.
+std::string UsageLines(bool (*starts)(const std::string &)) {
+  std::string out, section, what;
+  for (const Line &l : kUsage) {
+    if (l.kind == Kind::Section) section = l.text;
+    if (section == "NAME" && l.kind == Kind::Paragraph) {
+      const std::string name = l.text;
+      what = name.substr(name.find(" - ") + 3);
+      what[0] = static_cast<char>(what[0] - 'a' + 'A');
+    }
+    if (section == "SYNOPSIS" && l.kind == Kind::Code && starts(l.text))
+      out += std::string(out.empty() ? "Usage: " : "  or:  ") + l.text + "\n";
+  }
+  return out + what + ".\n";
+}
+
 std::string PlainText() {
-  std::string out;
+  std::string out = UsageLines([](const std::string &) { return true; });
   Kind previous = Kind::Section;
+  std::string section;
   for (const Line &l : LinesFor(In::Help)) {
+    if (l.kind == Kind::Section) section = l.text;
+    if (section == "NAME" || section == "SYNOPSIS") continue;  // the usage lines above say it
     switch (l.kind) {
       case Kind::Section:
         out += out.empty() ? "" : "\n";
@@ -381,6 +409,22 @@ std::string PlainText() {
     }
     previous = l.kind;
   }
+  return out;
+}
+
+std::string CompareHelp() {
+  std::string out = UsageLines([](const std::string &t) { return t.rfind("numcalc --compare", 0) == 0; });
+  out.replace(out.rfind('\n', out.size() - 2) + 1, std::string::npos,
+              "Compare one call across both builds, both paths, the host C library and the correctly rounded value.\n");
+  out += "\nOPTIONS OF THE COMPARISON\n";
+  std::string section;
+  for (const Line &l : kUsage) {
+    if (l.kind == Kind::Section) section = l.text;
+    if (section != "COMPARISON") continue;
+    if (l.kind == Kind::Term) out += "  " + std::string(l.text) + "\n";
+    if (l.kind == Kind::Body) Fold(out, l.text, 6);
+  }
+  out += "\nThe columns, the rows and worked examples: numcalc(1), COMPARISON (man numcalc).\n";
   return out;
 }
 
