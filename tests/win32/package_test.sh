@@ -87,7 +87,8 @@ if [[ ! -f "${debug_zip[0]}" ]]; then
 else
   (cd "$work" && unzip -q -o "${debug_zip[0]}")
   for f in numerics_stk.dll:nm_sqrt numerics_reg.dll:nm_sqrt cruntime_stk.dll:__CVTBuffer \
-           cruntime_reg.dll:__CVTBuffer numcalc.exe:main librarian.exe:main; do
+           cruntime_reg.dll:__CVTBuffer numcalc.exe:main librarian.exe:main \
+           numerics-conformance.exe:main; do
     file="${f%%:*}" fn="${f#*:}"
     [[ -f "$root/bin/$file" ]] || continue
     [[ -f "$root/bin/$file.debug" ]] || { bad "the debug ZIP lacks bin/$file.debug"; continue; }
