@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # numcalc --compare: the worked examples against their committed output (tests/numcalc/compare, one file
-# per target: x86_64 with MPFR, i386 without), the two of them in the README and numcalc(1) as committed, then
+# per target, both with MPFR), the two of them in the README and numcalc(1) as committed, then
 # a table of cases: one a line, the exit status wanted, a text wanted in the output, the arguments.
 #   compare_test.sh NUMCALC ARCH MPFR(1|0) README
 set -u
