@@ -1,10 +1,12 @@
 // Speed of sqrt, exp, log, log10, floor, fmod, frexp, ldexp and fabs: ours on the x87 and the software
-// path (reached through the library's handle), the system's libm on the same arguments (called through
-// a pointer, as ours are), and for the x87 paths a bare noinline sequence of the kernel's own
-// instructions, which bounds what the x87 path can cost.
+// path (reached through the library's handle), the system's libm on the same arguments, and for the x87
+// paths a bare noinline sequence of the kernel's own instructions, which bounds what the x87 path can
+// cost. Every contender of a double function is called through the same sequence (bench::Call1, Call2):
+// on i386 the doubles stored in one 8-byte store each, and again (names ending /pushes) pushed in two
+// halves as GCC calls by default; frexp and ldexp through a plain pointer for ours and libm alike.
 //
 //   build/x86_64/bin/bench_elementary
-// Names: <function>/<ours_x87|ours_soft|ours|libm|bare_x87>[/latency]; ours/libm and ours_x87/bare_x87
+// Names: <function>/<ours_x87|ours_soft|ours|libm|bare_x87>[/latency][/pushes]; ours/libm and ours_x87/bare_x87
 // are the ratios of interest. Without /latency the calls are independent (throughput), with it each
 // waits for the one before. floor, fmod, frexp, ldexp and fabs have one path.
 #include <benchmark/benchmark.h>
@@ -23,8 +25,14 @@ namespace {
 using bench::Arguments;
 using bench::kCount;
 using bench::Opaque;
+using bench::Call1;
+using bench::Call2;
 using bench::Ours;
+using bench::OursPointer;
 using bench::Run;
+using bench::Style;
+using bench::Styles;
+using bench::StyleSuffix;
 using bench::RunChained;
 using bench::SetX87;
 using numerics_client::Function;
@@ -52,10 +60,8 @@ __attribute__((noinline)) double BareExp(double x) {
   __asm__("fld1" : "=t"(one));
   minus_one = -one;
   long double y = x * log2e, n = y;
-  uint16_t cw, down;
-  __asm__ volatile("fnstcw %0" : "=m"(cw));
-  down = static_cast<uint16_t>((cw & ~0x0C00) | 0x0400);
-  __asm__ volatile("fldcw %1\n\tfrndint\n\tfldcw %2" : "+t"(n) : "m"(down), "m"(cw));
+  __asm__("frndint" : "+t"(n));
+  if (n > y) n = n - one;
   int16_t n16;
   __asm__ volatile("fists %0" : "=m"(n16) : "t"(n));
   long double f = y - n;
@@ -77,29 +83,31 @@ struct Unary {
 void RegisterUnary(const Unary &u, unsigned seed) {
   const std::vector<double> args = Arguments(u.lo, u.hi, seed);
   const std::string base = u.name;
-  auto ours = Ours<double(double)>(u.name);
-  for (bool chained : {false, true}) {
-    const std::string mode = chained ? "/latency" : "";
-    auto run = [=](auto f) {
-      return [=](benchmark::State &s) { chained ? RunChained(s, f, args) : Run(s, f, args); };
-    };
-    if (u.bare) {
-      auto x87 = run(ours);
-      auto bare = run(Opaque(u.bare));
-      benchmark::RegisterBenchmark((base + "/ours_x87" + mode).c_str(), [=](benchmark::State &s) {
-        SetX87(true);
-        x87(s);
-      });
-      benchmark::RegisterBenchmark((base + "/ours_soft" + mode).c_str(), [=](benchmark::State &s) {
-        SetX87(false);
-        x87(s);
-        SetX87(true);
-      });
-      benchmark::RegisterBenchmark((base + "/bare_x87" + mode).c_str(), bare);
-    } else {
-      benchmark::RegisterBenchmark((base + "/ours" + mode).c_str(), run(ours));
+  double (*ours)(double) = OursPointer<double(double)>(u.name);
+  for (Style style : Styles()) {
+    for (bool chained : {false, true}) {
+      const std::string mode = std::string(chained ? "/latency" : "") + StyleSuffix(style);
+      auto run = [=](double (*f)(double)) {
+        const Call1 call{f, style};
+        return [=](benchmark::State &s) { chained ? RunChained(s, call, args) : Run(s, call, args); };
+      };
+      if (u.bare) {
+        auto x87 = run(ours);
+        benchmark::RegisterBenchmark((base + "/ours_x87" + mode).c_str(), [=](benchmark::State &s) {
+          SetX87(true);
+          x87(s);
+        });
+        benchmark::RegisterBenchmark((base + "/ours_soft" + mode).c_str(), [=](benchmark::State &s) {
+          SetX87(false);
+          x87(s);
+          SetX87(true);
+        });
+        benchmark::RegisterBenchmark((base + "/bare_x87" + mode).c_str(), run(Opaque(u.bare)));
+      } else {
+        benchmark::RegisterBenchmark((base + "/ours" + mode).c_str(), run(ours));
+      }
+      benchmark::RegisterBenchmark((base + "/libm" + mode).c_str(), run(Opaque(u.libm)));
     }
-    benchmark::RegisterBenchmark((base + "/libm" + mode).c_str(), run(Opaque(u.libm)));
   }
 }
 
@@ -113,7 +121,7 @@ void RegisterAll() {
   for (const Unary &u : unary) RegisterUnary(u, seed++);
 
   const std::vector<double> xs = Arguments(-1e6, 1e6, 11), ys = Arguments(0.5, 100.0, 12);
-  auto fmod = Ours<double(double, double)>("fmod");
+  double (*fmod)(double, double) = OursPointer<double(double, double)>("fmod");
   auto frexp = Ours<double(double, int *)>("frexp");
   auto ldexp = Ours<double(double, int)>("ldexp");
   std::vector<int> ns(kCount);
@@ -127,8 +135,11 @@ void RegisterAll() {
       }
     };
   };
-  benchmark::RegisterBenchmark("fmod/ours", two(fmod, xs, ys));
-  benchmark::RegisterBenchmark("fmod/libm", two(Opaque(::fmod), xs, ys));
+  for (Style style : Styles()) {
+    const std::string suffix = StyleSuffix(style);
+    benchmark::RegisterBenchmark(("fmod/ours" + suffix).c_str(), two(Call2{fmod, style}, xs, ys));
+    benchmark::RegisterBenchmark(("fmod/libm" + suffix).c_str(), two(Call2{Opaque(::fmod), style}, xs, ys));
+  }
   auto with_exponent = [=](auto f) {
     return [=](benchmark::State &s) {
       size_t i = 0;

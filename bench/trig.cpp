@@ -98,29 +98,39 @@ const char *WhoName(Who w) {
   return "";
 }
 
+using bench::Call1;
+using bench::Call2;
+using bench::Opaque;
 using bench::OursPointer;
 using bench::SetX87;
+using bench::Style;
+using bench::Styles;
+using bench::StyleSuffix;
 
-void Register1(const char *name, Who who, double (*peer)(double), std::vector<double> args) {
-  const std::string label = std::string(name) + "/" + WhoName(who);
+// Every contender is called through one sequence (bench::Call1, Call2): on i386 its doubles stored in
+// one 8-byte store each, or (labels ending /pushes) pushed in two halves as GCC calls by default.
+void Register1(const char *name, Who who, double (*peer)(double), std::vector<double> args, Style style) {
+  const std::string label = std::string(name) + "/" + WhoName(who) + StyleSuffix(style);
+  double (*f)(double) = who == Who::Soft || who == Who::X87 ? OursPointer<double(double)>(name) : peer;
+  const Call1 call{Opaque(f), style};
   benchmark::RegisterBenchmark(label.c_str(), [=](benchmark::State &state) {
     SetX87(who != Who::Soft);
-    double (*f)(double) = who == Who::Soft || who == Who::X87 ? OursPointer<double(double)>(name) : peer;
     for (auto _ : state)
-      for (double x : args) benchmark::DoNotOptimize(f(x));
+      for (const double &x : args) benchmark::DoNotOptimize(call(x));
     state.SetItemsProcessed(state.iterations() * kRing);
   });
 }
 
 void Register2(const char *name, const char *label_suffix, Who who, double (*peer)(double, double),
-               std::vector<double> xs, std::vector<double> ys) {
-  const std::string label = std::string(name) + label_suffix + "/" + WhoName(who);
+               std::vector<double> xs, std::vector<double> ys, Style style) {
+  const std::string label = std::string(name) + label_suffix + "/" + WhoName(who) + StyleSuffix(style);
+  double (*f)(double, double) =
+      who == Who::Soft || who == Who::X87 ? OursPointer<double(double, double)>(name) : peer;
+  const Call2 call{Opaque(f), style};
   benchmark::RegisterBenchmark(label.c_str(), [=](benchmark::State &state) {
     SetX87(who != Who::Soft);
-    double (*f)(double, double) =
-        who == Who::Soft || who == Who::X87 ? OursPointer<double(double, double)>(name) : peer;
     for (auto _ : state)
-      for (int i = 0; i < kRing; ++i) benchmark::DoNotOptimize(f(xs[i], ys[i]));
+      for (int i = 0; i < kRing; ++i) benchmark::DoNotOptimize(call(xs[i], ys[i]));
     state.SetItemsProcessed(state.iterations() * kRing);
   });
 }
@@ -143,15 +153,16 @@ double TanhBare(double x) {
   return (1.0 - e) / (1.0 + e);
 }
 
-double LibmSin(double x) { return std::sin(x); }
-double LibmCos(double x) { return std::cos(x); }
-double LibmTan(double x) { return std::tan(x); }
-double LibmAtan(double x) { return std::atan(x); }
-double LibmAsin(double x) { return std::asin(x); }
-double LibmSinh(double x) { return std::sinh(x); }
-double LibmTanh(double x) { return std::tanh(x); }
-double LibmAtan2(double y, double x) { return std::atan2(y, x); }
-double LibmPow(double x, double y) { return std::pow(x, y); }
+// The system's functions themselves (their addresses, no wrapper of ours in between).
+double (*const LibmSin)(double) = ::sin;
+double (*const LibmCos)(double) = ::cos;
+double (*const LibmTan)(double) = ::tan;
+double (*const LibmAtan)(double) = ::atan;
+double (*const LibmAsin)(double) = ::asin;
+double (*const LibmSinh)(double) = ::sinh;
+double (*const LibmTanh)(double) = ::tanh;
+double (*const LibmAtan2)(double, double) = ::atan2;
+double (*const LibmPow)(double, double) = ::pow;
 
 struct One {
   const char *name;
@@ -167,29 +178,31 @@ void RegisterAll() {
       {"asin", LibmAsin, AsinBare, -0.99, 0.99}, {"sinh", LibmSinh, SinhBare, -20.0, 20.0},
       {"tanh", LibmTanh, TanhBare, -5.0, 5.0},
   };
-  unsigned seed = 1;
-  for (const One &o : ones) {
-    const std::vector<double> args = Uniform(o.lo, o.hi, seed++);
-    Register1(o.name, Who::Soft, nullptr, args);
-    Register1(o.name, Who::Libm, o.libm, args);
-    Register1(o.name, Who::X87, nullptr, args);
-    Register1(o.name, Who::Bare, o.bare, args);
-  }
-  const std::vector<double> ys = Uniform(-3.0, 3.0, 20), xs = Uniform(-3.0, 3.0, 21);
-  Register2("atan2", "", Who::Soft, nullptr, ys, xs);
-  Register2("atan2", "", Who::Libm, LibmAtan2, ys, xs);
-  Register2("atan2", "", Who::X87, nullptr, ys, xs);
-  Register2("atan2", "", Who::Bare, BareAtan2, ys, xs);
+  for (Style style : Styles()) {
+    unsigned seed = 1;
+    for (const One &o : ones) {
+      const std::vector<double> args = Uniform(o.lo, o.hi, seed++);
+      Register1(o.name, Who::Soft, nullptr, args, style);
+      Register1(o.name, Who::Libm, o.libm, args, style);
+      Register1(o.name, Who::X87, nullptr, args, style);
+      Register1(o.name, Who::Bare, o.bare, args, style);
+    }
+    const std::vector<double> ys = Uniform(-3.0, 3.0, 20), xs = Uniform(-3.0, 3.0, 21);
+    Register2("atan2", "", Who::Soft, nullptr, ys, xs, style);
+    Register2("atan2", "", Who::Libm, LibmAtan2, ys, xs, style);
+    Register2("atan2", "", Who::X87, nullptr, ys, xs, style);
+    Register2("atan2", "", Who::Bare, BareAtan2, ys, xs, style);
 
-  const std::vector<double> bases = Uniform(0.1, 10.0, 30), fractional = Uniform(-5.0, 5.0, 31);
-  std::vector<double> integral(kRing);
-  std::mt19937 gen(32);
-  for (double &y : integral) y = static_cast<double>(static_cast<int>(gen() % 41) - 20);
-  for (auto [suffix, ys2] : {std::pair{"/fraction", fractional}, std::pair{"/integer", integral}}) {
-    Register2("pow", suffix, Who::Soft, nullptr, bases, ys2);
-    Register2("pow", suffix, Who::Libm, LibmPow, bases, ys2);
-    Register2("pow", suffix, Who::X87, nullptr, bases, ys2);
-    Register2("pow", suffix, Who::Bare, BarePow, bases, ys2);
+    const std::vector<double> bases = Uniform(0.1, 10.0, 30), fractional = Uniform(-5.0, 5.0, 31);
+    std::vector<double> integral(kRing);
+    std::mt19937 gen(32);
+    for (double &y : integral) y = static_cast<double>(static_cast<int>(gen() % 41) - 20);
+    for (auto [suffix, ys2] : {std::pair{"/fraction", fractional}, std::pair{"/integer", integral}}) {
+      Register2("pow", suffix, Who::Soft, nullptr, bases, ys2, style);
+      Register2("pow", suffix, Who::Libm, LibmPow, bases, ys2, style);
+      Register2("pow", suffix, Who::X87, nullptr, bases, ys2, style);
+      Register2("pow", suffix, Who::Bare, BarePow, bases, ys2, style);
+    }
   }
 }
 

@@ -43,7 +43,7 @@ foreach(build stk reg)
   # Outside the system's library folders, the library finds its runtime beside it; under /usr the
   # dynamic linker's own search finds it, and the libraries carry no run path.
   if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
-    set_target_properties(numerics_${build} cruntime_${build} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    set_target_properties(numerics_${build} numerics_cruntime_${build} PROPERTIES INSTALL_RPATH "$ORIGIN")
   endif()
   set_target_properties(numerics_${build} PROPERTIES EXPORT_NAME ${build})
   # The usage requirements (cmake/NumericsUsage.cmake), as the pkg-config file's Cflags.
@@ -53,10 +53,11 @@ foreach(build stk reg)
     list(JOIN NUMERICS_NO_BUILTIN_FLAGS " " NUMERICS_PC_CFLAGS)
     string(PREPEND NUMERICS_PC_CFLAGS " ")
   endif()
-  set_target_properties(cruntime_${build} PROPERTIES EXPORT_NAME cruntime_${build})
+  set_target_properties(numerics_cruntime_${build} PROPERTIES EXPORT_NAME cruntime_${build})
   # (Win32: the DLLs are RUNTIME files, to bin/; their import libraries ARCHIVE files, to lib/.)
   foreach(library numerics cruntime)
-    install(TARGETS ${library}_${build} EXPORT numericsTargets
+    string(REGEX REPLACE "^cruntime" "numerics_cruntime" target ${library}_${build})
+    install(TARGETS ${target} EXPORT numericsTargets
             LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${library}_${build} NAMELINK_COMPONENT dev
             RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${library}_${build}
             ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
@@ -69,8 +70,8 @@ foreach(build stk reg)
   if(NUMERICS_BUILD_STATIC)
     # The static libraries beside the shared ones; numerics::<build>_static links its runtime's archive.
     set_target_properties(numerics_${build}_static PROPERTIES EXPORT_NAME ${build}_static)
-    set_target_properties(cruntime_${build}_static PROPERTIES EXPORT_NAME cruntime_${build}_static)
-    install(TARGETS numerics_${build}_static cruntime_${build}_static EXPORT numericsTargets
+    set_target_properties(numerics_cruntime_${build}_static PROPERTIES EXPORT_NAME cruntime_${build}_static)
+    install(TARGETS numerics_${build}_static numerics_cruntime_${build}_static EXPORT numericsTargets
             ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
     set(NUMERICS_PC_LIBS_PRIVATE "\nLibs.private: -lcruntime_${build}")
   else()
@@ -113,9 +114,23 @@ if(NUMERICS_ARCH STREQUAL "i386")
 else()
   set(NUMERICS_NUMCALC_SUFFIX "")
 endif()
-if(TARGET numcalc)
-  set_target_properties(numcalc PROPERTIES OUTPUT_NAME numcalc${NUMERICS_NUMCALC_SUFFIX})
-  install(TARGETS numcalc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
+if(TARGET numerics_numcalc)
+  set_target_properties(numerics_numcalc PROPERTIES OUTPUT_NAME numcalc${NUMERICS_NUMCALC_SUFFIX})
+  install(TARGETS numerics_numcalc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
   install(FILES ${PROJECT_SOURCE_DIR}/docs/man/numcalc.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
           RENAME numcalc${NUMERICS_NUMCALC_SUFFIX}.1 COMPONENT tools)
+endif()
+# The conformance checker likewise (numerics-conformance-i386), with the vectors it runs, which it finds
+# from its own folder (bin/../share/numerics/conformance); the i386 ones in a folder of their own, so that
+# both tools packages can be installed at once.
+if(TARGET numerics_conformance)
+  set_target_properties(numerics_conformance PROPERTIES OUTPUT_NAME numerics-conformance${NUMERICS_NUMCALC_SUFFIX})
+  target_compile_definitions(numerics_conformance PRIVATE
+    NUMERICS_CONFORMANCE_VECTORS="share/numerics/conformance${NUMERICS_NUMCALC_SUFFIX}")
+  install(TARGETS numerics_conformance RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/man/numerics-conformance.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          RENAME numerics-conformance${NUMERICS_NUMCALC_SUFFIX}.1 COMPONENT tools)
+  file(GLOB conformance_vectors CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/conformance/vectors/*.vec.gz)
+  install(FILES ${conformance_vectors}
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/numerics/conformance${NUMERICS_NUMCALC_SUFFIX} COMPONENT tools)
 endif()

@@ -29,3 +29,42 @@ foreach(build IN LISTS NUMERICS_CLIENT_TARGETS)
     add_library(numerics::${build} ALIAS numerics_${build})
   endif()
 endforeach()
+# The runtimes under the names the installed package gives them.
+foreach(build stk reg)
+  foreach(suffix "" _static)
+    if(TARGET numerics_cruntime_${build}${suffix} AND NOT TARGET numerics::cruntime_${build}${suffix})
+      add_library(numerics::cruntime_${build}${suffix} ALIAS numerics_cruntime_${build}${suffix})
+    endif()
+  endforeach()
+endforeach()
+
+# Embedded in a parent, numerics answers the parent's own find_package(numerics) with these targets
+# (CMake's package redirection folder, searched before any other): an installed copy is not loaded
+# beside them. A FetchContent declaration with OVERRIDE_FIND_PACKAGE writes the config file itself and
+# reads the -extra file from it.
+if(NOT PROJECT_IS_TOP_LEVEL)
+  set(redirects ${CMAKE_FIND_PACKAGE_REDIRECTS_DIR})
+  file(WRITE ${redirects}/numerics-extra.cmake
+"# Written by numerics (${PROJECT_SOURCE_DIR}), embedded in this project: its build tree's targets.
+foreach(component IN LISTS numerics_FIND_COMPONENTS)
+  if(TARGET numerics::\${component})
+    set(numerics_\${component}_FOUND TRUE)
+  else()
+    set(numerics_\${component}_FOUND FALSE)
+    if(numerics_FIND_REQUIRED_\${component})
+      set(numerics_FOUND FALSE)
+      set(numerics_NOT_FOUND_MESSAGE \"the embedded numerics has no component \${component}\")
+    endif()
+  endif()
+endforeach()
+")
+  if(NOT EXISTS ${redirects}/numerics-config.cmake)
+    file(WRITE ${redirects}/numerics-config.cmake
+      "include(\${CMAKE_CURRENT_LIST_DIR}/numerics-extra.cmake)\n")
+  endif()
+  if(NOT EXISTS ${redirects}/numerics-config-version.cmake)
+    include(CMakePackageConfigHelpers)
+    write_basic_package_version_file(${redirects}/numerics-config-version.cmake
+      VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+  endif()
+endif()

@@ -19,7 +19,7 @@
 
 namespace numerics::bessel {
 
-constexpr double D(uint64_t bits) { return __builtin_bit_cast(double, bits); }
+using numerics::D;
 
 constexpr double kBoundary = D(0x4020000000000000);   // 8.0: the asymptotic form from here on
 constexpr double kTwoOverPi = D(0x3FE45F306DC9C883);  // 0.6366197723675814

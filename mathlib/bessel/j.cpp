@@ -78,7 +78,7 @@ constexpr double kJ1Den[8] = {
 constexpr double kStartFactor = D(0x4044000000000000);     // 40.0
 constexpr double kRescaleAbove = D(0x4202A05F20000000);    // 1e10
 constexpr double kRescaleBy = D(0x3DDB7CDFD9D7BDBB);       // 1e-10
-constexpr double kLargestFinite = D(0x7FEFFFFFFFFFFFFF);  // 1.7976931348623157e308
+constexpr double kBesselLargestFinite = D(0x7FEFFFFFFFFFFFFF);  // 1.7976931348623157e308
 
 // (a/2)^n / n!: the power by squaring, the factorial as a running product (+infinity beyond 170!,
 // where the power has long underflowed).
@@ -105,7 +105,7 @@ double Backward(unsigned n, double a, double tox) {
     bjp = bj;
     bj = bjm;
     if (Fabs(bj) > kRescaleAbove) {
-      if (!(Fabs(bj) <= kLargestFinite)) return LeadingTerm(n, a);  // overflowed
+      if (!(Fabs(bj) <= kBesselLargestFinite)) return LeadingTerm(n, a);  // overflowed
       bj *= kRescaleBy;
       bjp *= kRescaleBy;
       ans *= kRescaleBy;

@@ -18,8 +18,8 @@
 // positive below 2^-1042) with x <= y gives x.
 
 // The complex values arrive as separate registers; packing them into vector registers (the SLP
-// vectorizer) goes through the stack and costs several times the arithmetic, so it is off here.
-#pragma GCC optimize("no-tree-slp-vectorize")
+// vectorizer) goes through the stack and costs several times the arithmetic, so mathlib/CMakeLists.txt
+// turns it off for this file.
 
 #include "bits.h"
 #include "numerics_impl.h"

@@ -26,7 +26,7 @@ using numerics::High;
 
 namespace {
 
-constexpr double D(uint64_t bits) { return __builtin_bit_cast(double, bits); }
+using numerics::D;
 
 constexpr MathErrorCode kExpOverflow = 0x8104;  // FUNC_EXP | M_OVERFLOW | V_HUGEVAL
 

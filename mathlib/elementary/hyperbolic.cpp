@@ -24,9 +24,10 @@ using numerics::High;
 
 namespace {
 
-constexpr double D(uint64_t bits) { return __builtin_bit_cast(double, bits); }
+using numerics::D;
 
-constexpr double kOverflowLimit = D(0x40862E42FEFA39EF);  // 709.782712893384 = ln of the largest double
+// 709.782712893384 = ln of the largest double
+constexpr double kHyperbolicOverflowLimit = D(0x40862E42FEFA39EF);
 constexpr double kSmallLimit = D(0x3E50000000000001);     // 1.490116119384766e-08, one unit above 2^-26
 constexpr double kSaturation = 64.0;                      // tanh is +-1 in double from here on
 constexpr double kSquareOverflow = D(0x5FF0000000000000);  // 2^512: x*x overflows from here on
@@ -44,7 +45,7 @@ extern "C" {
 
 double nm_IF_DCOSH(double x) {
   const double a = numerics::Fabs(x);
-  if (a > kOverflowLimit) return numerics::Report(kCoshOverflow, x);
+  if (a > kHyperbolicOverflowLimit) return numerics::Report(kCoshOverflow, x);
   if (a > kSmallLimit) {
     const double e = nm_IF_DEXP(x);
     return (e + 1.0 / e) * 0.5;
@@ -58,7 +59,9 @@ float nm_IF_COSH(float x) { return static_cast<float>(nm_IF_DCOSH(x)); }
 
 double nm_IF_DSINH(double x) {
   const double a = numerics::Fabs(x);
-  if (a > kOverflowLimit) return numerics::Report(High(x) < 0 ? kSinhNegOverflow : kSinhOverflow, x);
+  if (a > kHyperbolicOverflowLimit) {
+    return numerics::Report(High(x) < 0 ? kSinhNegOverflow : kSinhOverflow, x);
+  }
   if (a > kSmallLimit) {
     const double e = nm_IF_DEXP(x);
     return (e - 1.0 / e) * 0.5;

@@ -27,7 +27,7 @@ using numerics::High;
 
 namespace {
 
-constexpr double D(uint64_t bits) { return __builtin_bit_cast(double, bits); }
+using numerics::D;
 
 constexpr double kPi = D(0x400921FB54442D18);           // 3.141592653589793
 constexpr double kPiOver2 = D(0x3FF921FB54442D18);      // 1.5707963267948966

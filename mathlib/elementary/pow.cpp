@@ -27,9 +27,10 @@ using numerics::High;
 
 namespace {
 
-constexpr double D(uint64_t bits) { return __builtin_bit_cast(double, bits); }
+using numerics::D;
 
-constexpr double kOverflowLimit = D(0x40862E42FEFA39EF);  // 709.782712893384 = ln of the largest double
+// 709.782712893384 = ln of the largest double
+constexpr double kPowOverflowLimit = D(0x40862E42FEFA39EF);
 
 constexpr MathErrorCode kPowZeroToNegative = 0x8047;  // FUNC_POW | M_DOMAIN | V_HUGEVAL
 constexpr MathErrorCode kPowZeroToZero = 0x4047;      // FUNC_POW | M_DOMAIN | V_ONE
@@ -110,7 +111,7 @@ double nm_IF_DPOW(double x, double y) {
 
   const MathErrorCode overflow = negative ? kPowNegOverflow : kPowOverflow;
   const double l = nm_IF_DLOG(x) * y;
-  if (numerics::Fabs(l) > kOverflowLimit) {
+  if (numerics::Fabs(l) > kPowOverflowLimit) {
     if (High(l) < 0) {
       __set_ERANGE();
       return 0.0;

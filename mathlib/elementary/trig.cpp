@@ -33,7 +33,7 @@ using numerics::High;
 
 namespace {
 
-constexpr double D(uint64_t bits) { return __builtin_bit_cast(double, bits); }
+using numerics::D;
 
 constexpr double kModulus = D(0x3FE921FB54442D18);  // 0.7853981633974483, pi/4 rounded down
 

@@ -11,8 +11,8 @@
 //                 in the lower half-period.
 //   tangent       FPREM by FLDPI, folded onto [0, pi/4] with a cotangent flag; FPTAN, then t/1 or 1/t.
 //   arctangent    FPATAN(|x|, 1) below 1, else pi/2 - FPATAN(1, |x|).
-//   exponential   y = x*log2(e), n = floor(y) by FRNDINT under round-down, 2^n * (2^(f/2))^2 with F2XM1
-//                 only on [0, 0.5).
+//   exponential   y = x*log2(e), n = floor(y) by FRNDINT and a step down, 2^n * (2^(f/2))^2 with F2XM1
+//                 only on [0, 0.5); the control word is left as the caller set it.
 //   logarithm     FYL2X with ln 2.   square root  FSQRT.
 // The kernels check nothing: callers screen their arguments. Infinities and NaNs behave as the
 // instructions make them (the remainder step of sine, cosine and tangent turns them into a NaN; the
@@ -34,9 +34,10 @@ struct X87Constant {
   uint16_t sign_exponent;
 };
 
-constexpr X87Constant kPiOver4 = {0xC90FDAA22168C235, 0x3FFE};  // pi/4 rounded to nearest, slightly above
-constexpr X87Constant kPiOver2 = {0xC90FDAA22168C235, 0x3FFF};  // pi/2 likewise
-constexpr int16_t kTwo = 2;                                     // FIDIV operand for pi/2 = FLDPI / 2
+// pi/4 rounded to nearest (slightly above), and pi/2 likewise.
+constexpr X87Constant kX87PiOver4 = {0xC90FDAA22168C235, 0x3FFE};
+constexpr X87Constant kX87PiOver2 = {0xC90FDAA22168C235, 0x3FFF};
+constexpr int16_t kTwo = 2;  // FIDIV operand for pi/2 = FLDPI / 2
 
 inline long double Load(const X87Constant &c) {
   long double v;
@@ -105,7 +106,7 @@ inline long double DivideSecondByTop(long double second, long double top) {
 
 // The shared body of sine (k0 = 0) and cosine (k0 = 2).
 double SinCos(double x, unsigned k0) {
-  const long double pi4 = Load(kPiOver4);
+  const long double pi4 = Load(kX87PiOver4);
   long double r = x;
   if (r < 0) {
     r = -r;
@@ -140,13 +141,13 @@ double nm___tan87(double x) {
     negate = true;
   }
   Reduce(r, pi);
-  const long double pi2 = Load(kPiOver2);
+  const long double pi2 = Load(kX87PiOver2);
   if (r > pi2) {
     r = r - pi2;
     cotangent = !cotangent;
     negate = !negate;
   }
-  if (r > Load(kPiOver4)) {
+  if (r > Load(kX87PiOver4)) {
     r = pi2 - r;
     cotangent = !cotangent;
   }
@@ -190,12 +191,14 @@ double nm___exp87(double x) {
   long double y = x * log2e;
   if (y < -32767) return 0.0;
 
-  // n = floor(y): FRNDINT under round-down, the caller's control word restored at once.
-  uint16_t cw;
-  __asm__ volatile("fnstcw %0" : "=m"(cw));
-  const uint16_t down = static_cast<uint16_t>((cw & ~0x0C00) | 0x0400);
+  // n = floor(y): FRNDINT under the caller's rounding, one less when that rounded up. The control word
+  // is never written: on some processors a FLDCW that changes it costs some hundred cycles at certain
+  // code addresses, so the kernel's time would depend on where the linker put it. The step down by 1 is
+  // exact wherever n is used (|n| <= 32768, within any precision control); beyond, the 16-bit store
+  // overflows either way. FRNDINT raises the same inexact flag as under round-down.
   long double n = y;
-  __asm__ volatile("fldcw %1\n\tfrndint\n\tfldcw %2" : "+t"(n) : "m"(down), "m"(cw));
+  __asm__("frndint" : "+t"(n));
+  if (n > y) n = n - LoadOne();
 
   // The 16-bit store overflows (stores 0x8000) for y >= 32768 and for a NaN.
   int16_t n16;

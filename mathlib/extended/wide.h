@@ -19,9 +19,13 @@ inline int Clz64(uint64_t x) { return __builtin_clzll(x); }  // x != 0
 
 #if defined(NUMERICS_WIDE_INT128)
 
+// __int128 is a GNU extension, not ISO C++: marked as one, it stays quiet under -Wpedantic (a parent
+// project's flags).
+__extension__ typedef unsigned __int128 Uint128;
+
 class U128 {
  public:
-  constexpr U128(uint64_t hi, uint64_t lo) : v_(static_cast<unsigned __int128>(hi) << 64 | lo) {}
+  constexpr U128(uint64_t hi, uint64_t lo) : v_(static_cast<Uint128>(hi) << 64 | lo) {}
   constexpr uint64_t Hi() const { return static_cast<uint64_t>(v_ >> 64); }
   constexpr uint64_t Lo() const { return static_cast<uint64_t>(v_); }
   constexpr bool IsZero() const { return v_ == 0; }
@@ -37,12 +41,12 @@ class U128 {
   }
 
   static U128 Multiply(uint64_t a, uint64_t b) {
-    return U128(static_cast<unsigned __int128>(a) * b);
+    return U128(static_cast<Uint128>(a) * b);
   }
 
  private:
-  constexpr explicit U128(unsigned __int128 v) : v_(v) {}
-  unsigned __int128 v_;
+  constexpr explicit U128(Uint128 v) : v_(v) {}
+  Uint128 v_;
 };
 
 // floor((n1:n0) / d) for n1 < d, so that the quotient fits in 64 bits (d >= 2^63 in every use).

@@ -14,6 +14,8 @@ inline uint64_t Bits(double x) { uint64_t b; __builtin_memcpy(&b, &x, 8); return
 inline double FromBits(uint64_t b) { double x; __builtin_memcpy(&x, &b, 8); return x; }
 inline uint32_t Bits(float x) { uint32_t b; __builtin_memcpy(&b, &x, 4); return b; }
 inline float FloatFromBits(uint32_t b) { float x; __builtin_memcpy(&x, &b, 4); return x; }
+// The double of a bit pattern, for the constants and coefficient tables (a constant expression).
+constexpr double D(uint64_t bits) { return __builtin_bit_cast(double, bits); }
 
 // v itself, through a register the compiler cannot see into: no folding of the operations around it
 // (such as a negation carried through a division, or a widening and narrowing taken as nothing), which

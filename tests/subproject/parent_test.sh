@@ -47,6 +47,15 @@ check "the parent's CMAKE_INSTALL_LIBDIR is not set by numerics" test "$(cache C
 check "numerics' outputs are in its own binary folder" \
   test -e "$numerics/lib/libnumerics_stk.so" -a ! -e "$b/lib" -a ! -e "$b/generated"
 
+# Embedded, numerics builds its libraries and their runtimes alone: no program, no other library.
+libs="libcruntime_reg.so libcruntime_reg.so.1 libcruntime_reg.so.1.0.0 libcruntime_stk.so libcruntime_stk.so.1
+libcruntime_stk.so.1.0.0 libnumerics_reg.so libnumerics_reg.so.1 libnumerics_reg.so.1.0.0 libnumerics_stk.so
+libnumerics_stk.so.1 libnumerics_stk.so.1.0.0"
+[ "$embed" = fetchcontent ] || libs+=" libcruntime_reg.a libcruntime_stk.a libnumerics_reg.a libnumerics_stk.a"
+check "numerics builds its libraries and runtimes alone" \
+  test "$(cd "$numerics" && find . -name '*.a' -o -name '*.so*' -o -type f -perm -u+x | sed 's|.*/||' | sort | xargs)" \
+       = "$(xargs -n1 <<<"$libs" | sort | xargs)"
+
 # The clients, shared and static, C and C++, both builds: the examples' output, the target's word size,
 # the compiler pointed at the build tree's client headers only.
 clients=(client_c_stk client_cpp_stk client_c_reg client_cpp_reg)

@@ -5,7 +5,9 @@
 #   cruntime_<build>.dll  exports exactly the names of runtime/cruntime.def (nothing of the compiler's
 #                         support code, no __emutls_*), imports only KERNEL32.dll and msvcrt.dll;
 #   runtime/cruntime.def  lists exactly the functions and data that runtime/cruntime.h declares;
-#   numcalc.exe           imports only KERNEL32.dll and msvcrt.dll.
+#   numcalc.exe           imports only KERNEL32.dll and msvcrt.dll;
+#   numcalc.exe, librarian.exe  are marked TERMINAL_SERVER_AWARE (DllCharacteristics 0x8000), as
+#                         Windows linkers mark programs.
 # cmake -DOBJDUMP=<objdump> -DBIN=<folder of the DLLs> -DSOURCE=<source tree> -P pe_tables.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${SOURCE}/cmake/NumericsExports.cmake)
@@ -124,6 +126,19 @@ if(EXISTS ${BIN}/numcalc.exe)
   read_pe_tables(${BIN}/numcalc.exe calc)
   compare_names("numcalc.exe imports" "KERNEL32.dll;msvcrt.dll" "${calc_imports}")
 endif()
+foreach(program numcalc librarian)
+  if(EXISTS ${BIN}/${program}.exe)
+    execute_process(COMMAND ${OBJDUMP} -p ${BIN}/${program}.exe OUTPUT_VARIABLE text)
+    if(NOT text MATCHES "\nDllCharacteristics[ \t]+([0-9a-fA-F]+)")
+      fail("${program}.exe: objdump -p shows no DllCharacteristics")
+    else()
+      math(EXPR aware "0x${CMAKE_MATCH_1} & 0x8000")
+      if(NOT aware)
+        fail("${program}.exe is not TERMINAL_SERVER_AWARE (DllCharacteristics ${CMAKE_MATCH_1})")
+      endif()
+    endif()
+  endif()
+endforeach()
 list(FIND lib_exports "___d_infinity" at)
 if(at EQUAL -1)
   fail("numerics_reg.dll does not export ___d_infinity")
