@@ -66,6 +66,13 @@ ${license}")
 numerics-tools-i386: spelling-error-in-binary ment meant [usr/bin/numcalc-i386]
 ")
     install(FILES ${deb}/numerics-tools-i386 DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT tools)
+  else()
+    # The amd64 conformance checker's code compares a drawn number with 9 and jumps (cmp ecx, 9; ja; mov
+    # rdi, rbp: the bytes 77 54 48, "wTH"), which lintian's spelling check reads as a word.
+    file(WRITE ${deb}/numerics-tools "# numerics-conformance's code holds the bytes \"wTH\" (ja; mov: 77 54 48).
+numerics-tools: spelling-error-in-binary wTH with [usr/bin/numerics-conformance]
+")
+    install(FILES ${deb}/numerics-tools DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT tools)
   endif()
   # Installed pages are compressed, as Debian wants them (install(CODE) of each component runs last).
   foreach(component dev tools)

@@ -28,6 +28,9 @@ set(numerics_html_pages ${numerics_man3_pages})
 if(TARGET numerics_numcalc)
   list(APPEND numerics_html_pages ${PROJECT_SOURCE_DIR}/docs/man/numcalc.1)
 endif()
+if(TARGET numerics_conformance)
+  list(APPEND numerics_html_pages ${PROJECT_SOURCE_DIR}/docs/man/numerics-conformance.1)
+endif()
 set(numerics_html ${PROJECT_BINARY_DIR}/html)
 add_custom_command(OUTPUT ${numerics_html}/index.html
   COMMAND ${CMAKE_COMMAND} -DMANDOC=${NUMERICS_MANDOC} -DOUT=${numerics_html} "-DPAGES=${numerics_html_pages}"

@@ -57,8 +57,9 @@ multiarch[libnumerics-dev]=same architecture[libnumerics-dev]=$debarch
 holds[numerics-doc]="usr/share/doc/numerics/{README.md,CHANGELOG.md} usr/share/doc/numerics/docs/*"
 depends[numerics-doc]='^$'
 multiarch[numerics-doc]=no architecture[numerics-doc]=all
-holds[$tools]="usr/bin/$calc usr/share/man/man1/$calc.1.gz"
-[ "$arch" = i386 ] && holds[$tools]+=" usr/share/lintian/overrides/$tools"
+holds[$tools]="usr/bin/$calc usr/share/man/man1/$calc.1.gz usr/bin/numerics-conformance$suffix
+  usr/share/man/man1/numerics-conformance$suffix.1.gz usr/share/numerics/conformance$suffix/*.vec.gz"
+holds[$tools]+=" usr/share/lintian/overrides/$tools"
 # numcalc loads the libraries at run time (no NEEDED entry); the rest comes from its NEEDED entries.
 depends[$tools]="^libnumerics-stk1 $v, libnumerics-reg1 $v, libc6 \\(>= [0-9.]+\\), libgcc-s1 \\(>= [0-9.]+\\), libmpfr6 \\(>= [0-9.]+\\), libstdc\\+\\+6 \\(>= [0-9.]+\\)\$"
 multiarch[$tools]=no architecture[$tools]=$debarch
@@ -120,6 +121,10 @@ done
 # carry no run path: the library path stands in for the system's library folder.
 LD_LIBRARY_PATH="$work/runtime/$lib" "$work/runtime/usr/bin/$calc" __math1err 0x2043 -1 2>/dev/null | grep -q "errno: EDOM" \
   || { echo "FAIL: $calc from the runtime and tools packages"; fail=1; }
+# The conformance checker, as a user runs it: from the runtime and tools packages, on their library
+# folder, with the vectors the tools package installed beside it.
+"$work/runtime/usr/bin/numerics-conformance$suffix" "$work/runtime/$lib" >"$work/conformance" 2>&1 \
+  || { echo "FAIL: numerics-conformance$suffix on the packages' libraries:"; tail -5 "$work/conformance"; fail=1; }
 packaged="$(files <<<"$packaged")"
 [ "$packaged" = "$staged" ] || { echo "FAIL: the packages do not hold what the install does:";
   diff <(echo "$packaged") <(echo "$staged") || true; fail=1; }
@@ -130,7 +135,7 @@ packaged="$(files <<<"$packaged")"
 if grep '"command"' "$tree/compile_commands.json" | grep -v -e '-fstack-protector-strong' -e '-D_FORTIFY_SOURCE=2' | grep -q .; then
   echo "FAIL: a compile without Debian's hardening flags"; fail=1
 fi
-for f in "$work/root/$lib"/lib*.so.1.* "$work/root/usr/bin/$calc"; do
+for f in "$work/root/$lib"/lib*.so.1.* "$work/root/usr/bin/$calc" "$work/root/usr/bin/numerics-conformance$suffix"; do
   name="${f#$work/root/}"
   readelf -lW "$f" | grep -q GNU_RELRO || { echo "FAIL: $name: no RELRO"; fail=1; }
   readelf -dW "$f" | grep -Eq 'BIND_NOW|FLAGS.*NOW' || { echo "FAIL: $name: no BIND_NOW"; fail=1; }

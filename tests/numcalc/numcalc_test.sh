@@ -80,9 +80,9 @@ for unwanted in __math2err ARGUMENTS "EXIT STATUS" ENVIRONMENT "point_position";
 done
 (( $(wc -l <<<"$help") <= 50 )) || { echo "FAIL: numcalc --help has $(wc -l <<<"$help") lines"; fail=1; }
 
-# numcalc(1) says what numcalc loads, on Linux and on Windows, and the status of a load failure.
+# numcalc(1) says what numcalc loads, on Linux and on Windows, the status of a load failure, the JSON schema.
 page="$("$calc" --man-page | sed 's/\\-/-/g')"
-for want in libnumerics_stk.so.1 numerics_stk.dll cruntime_stk.dll numcalc.exe "numcalc: cannot load"; do
+for want in libnumerics_stk.so.1 numerics_stk.dll cruntime_stk.dll numcalc.exe "numcalc: cannot load" "JSON: the keys" snake_case; do
   [[ "$page" == *"$want"* ]] || { echo "FAIL: numcalc --man-page lacks '$want'"; fail=1; }
 done
 

@@ -3,7 +3,8 @@
 # mingw C client compiled against its include/ and lib/ (the import libraries), and one linked with an
 # import library made from the module-definition file alone (dlltool -d, what an MSVC user does with
 # lib /def), both builds, run under Wine with the package's bin/ on WINEPATH; numcalc.exe from bin/; the
-# debug ZIP beside it (gdb reads each binary's debug information through its .gnu_debuglink).
+# conformance checker from bin/ on the package's DLLs; the debug ZIP beside it (gdb reads each binary's
+# debug information through its .gnu_debuglink).
 # package_test.sh <build folder> <source folder> <mingw prefix>
 set -euo pipefail
 build="$1" source="$2" mingw="$3"
@@ -19,6 +20,7 @@ zip=("$work"/out/numerics-*-win32.zip)
 top=("$work"/numerics-*-win32)
 root="${top[0]}"
 for f in bin/numerics_stk.dll bin/numerics_reg.dll bin/cruntime_stk.dll bin/cruntime_reg.dll bin/numcalc.exe \
+         bin/numerics-conformance.exe share/numerics/conformance/frame.vec.gz \
          lib/libnumerics_stk.dll.a lib/libnumerics_reg.dll.a lib/numerics_stk.def lib/numerics_reg.def \
          lib/numerics_stk.lib lib/numerics_reg.lib lib/cruntime_stk.lib lib/cruntime_reg.lib \
          include/numerics.h include/numerics_types.h include/numerics_exports.h include/numerics_version.h \
@@ -85,7 +87,8 @@ if [[ ! -f "${debug_zip[0]}" ]]; then
 else
   (cd "$work" && unzip -q -o "${debug_zip[0]}")
   for f in numerics_stk.dll:nm_sqrt numerics_reg.dll:nm_sqrt cruntime_stk.dll:__CVTBuffer \
-           cruntime_reg.dll:__CVTBuffer numcalc.exe:main librarian.exe:main; do
+           cruntime_reg.dll:__CVTBuffer numcalc.exe:main librarian.exe:main \
+           numerics-conformance.exe:main; do
     file="${f%%:*}" fn="${f#*:}"
     [[ -f "$root/bin/$file" ]] || continue
     [[ -f "$root/bin/$file.debug" ]] || { bad "the debug ZIP lacks bin/$file.debug"; continue; }
@@ -136,5 +139,8 @@ for line in "${readme[@]}"; do
 done
 got="$("$source/scripts/wine-run" "$root/bin/numcalc.exe" sqrt -1 2>&1 | tr -d '\r')"
 [[ "$got" == *"Domain error in sqrt"*"errno: EDOM"* ]] || bad "the package's numcalc.exe sqrt -1 printed: $got"
+# The conformance checker from bin/, with the vectors the package holds beside it, on the package's DLLs.
+got="$("$source/scripts/wine-run" "$root/bin/numerics-conformance.exe" "$(winepath -w "$root/bin" 2>/dev/null)" 2>&1 | tr -d '\r')"
+[[ "$got" == *"; all agree ("* ]] || bad "the package's numerics-conformance.exe on its bin/ printed: $(tail -3 <<<"$got")"
 [[ $fail == 0 ]] && echo "package checks passed"
 exit $fail

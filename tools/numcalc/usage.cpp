@@ -199,9 +199,28 @@ const Line kUsage[] = {
      "one of them, and -- ends them. -h or --help prints the comparison's usage."},
     {Kind::Term, "--format=text|tsv|json"},
     {Kind::Body,
-     "The same facts for scripts: tsv has a header line, then the row exact and one line per row; json "
-     "one object with the export, its arguments, whether MPFR and the host are there, the exact value and "
-     "the rows."},
+     "The same facts for scripts: tsv has a header line, then the row exact and one line per row (for a "
+     "range, the table); json one object in one schema for a single call and a range (its keys: numcalc(1)).",
+     In::Help},
+    {Kind::Body,
+     "The same facts for scripts: tsv has a header line, then the row exact and one line per row (for a "
+     "range, the table); json one object in one schema for a single call and a range.",
+     In::Manual},
+    {Kind::Body,
+     "JSON: the keys export (the list name), arguments (the arguments as given, as strings; for a range \"x\" "
+     "in the place of the drawn one, as [\"x\", \"2\"] for pow 2 --range 0:10), range (null for one call; "
+     "else lo, hi, draws \"uniform\" or \"logarithmic\", samples, seed), mpfr and host (true or false), exact "
+     "(null, or hex and decimal, or digits) and rows, one object a row. Every key is in snake_case and every "
+     "number a JSON number; where JSON has no number the value is the string \"inf\", \"-inf\" or \"nan\". "
+     "A row of one call: row (its label), hex (a string) and decimal (a number), both a pair [re, im] for a "
+     "complex result; text (an end offset, a scan status) or digits where the export has them; ulps (a number "
+     "or a pair; null without MPFR's value or for a wrong class), wrong_class (true, false or null) or, for "
+     "digits, digits_match; errno (a number) and errno_name (\"0\", \"EDOM\", \"ERANGE\" or the number); raised "
+     "and x87_flags (arrays of the flag names, null for the host); handler (with --handler: the records, or "
+     "null); report (the message line, null for none) and same_as (a row label or null). A row of a range: "
+     "row, max_ulps, at, mean_ulps and wrong_class (the count) where MPFR gives the errors, and differs, an "
+     "array of {from: a row label, draws: the number of draws in which the two differ}.",
+     In::Manual},
     {Kind::Term, "--range LO:HI"},
     {Kind::Body,
      "Measure over seeded draws from LO to HI instead of one call (uniform, or logarithmic for a positive "
@@ -214,7 +233,9 @@ const Line kUsage[] = {
     {Kind::Body, "The number of draws (default 1000) and the seed of the generator (default 1)."},
     {Kind::Term, "--plot FILE"},
     {Kind::Body,
-     "With --range: write the plot as an SVG file instead, one colour per row. The plot is of the error, so "
+     "With --range: write the plot as an SVG file instead, one colour per row; rows with the same result in "
+     "every draw are drawn once and named together (stk x87 = reg x87), here and in the plot in text, and the "
+     "legend under the plot names them all and the marks of results of the wrong class. The plot is of the error, so "
      "it is refused (status 2, nothing written) by a numcalc built without MPFR and for an export MPFR has no "
      "reference for."},
     {Kind::Term, "--wide"},
@@ -420,7 +441,7 @@ std::string CompareHelp() {
   std::string section;
   for (const Line &l : kUsage) {
     if (l.kind == Kind::Section) section = l.text;
-    if (section != "COMPARISON") continue;
+    if (section != "COMPARISON" || l.in == In::Manual) continue;
     if (l.kind == Kind::Term) out += "  " + std::string(l.text) + "\n";
     if (l.kind == Kind::Body) Fold(out, l.text, 6);
   }
