@@ -143,7 +143,8 @@ refused "unknown or ambiguous option '-x'" -x _FDClass 1
 # errno as the call left it, whatever numcalc's own writes do after it: with standard error closed (on
 # Linux made buffered, so that numcalc's flush after the call has the report line to write and fails
 # with EBADF) sqrt(-1) still shows EDOM.
-out="$(stdbuf -e 4096 "$calc" sqrt -1 2>&-)"
+# (stdbuf preloads its library: in a sanitized build ASan is then told not to insist on coming first.)
+out="$(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" stdbuf -e 4096 "$calc" sqrt -1 2>&-)"
 [[ "$out" == *"errno: EDOM"* ]] || { echo "FAIL: numcalc sqrt -1 2>&-: wanted errno: EDOM in:"; echo "$out"; fail=1; }
 
 # The handler installed for the call: print declines (message and errno follow), accept takes the

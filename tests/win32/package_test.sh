@@ -79,6 +79,40 @@ for build_name in stk reg; do
   got="$(run "$work/client_def_$build_name.exe")"
   [[ "$got" == "$want" ]] || bad "$build_name client through an import library made from numerics_$build_name.def printed '$got', wanted '$want'"
 done
+# MSVC-ABI clients through the package's lib/*.lib (clang for i686-pc-windows-msvc, lld-link /safeseh):
+# tests/win32/msvc_client.c with numerics.h in MSVC mode against numerics_stk.lib, and one against
+# numerics_reg.lib calling what an MSVC client can call there (the intrinsics, the reg build's data).
+if command -v lld-link >/dev/null && command -v llvm-dlltool >/dev/null; then
+  msvc=(clang --driver-mode=cl --target=i686-pc-windows-msvc /nologo /c /O2 /W4 /WX /GS- /clang:-ffreestanding)
+  llvm-dlltool -m i386 -d "$source/tests/win32/msvcrt_subset.def" -l "$work/msvcrt_subset.lib"
+  "${msvc[@]}" /DNUMERICS_MSVC_HEADER /DNUMERICS_SUPPORT "/I$root/include" "/Tc$source/tests/win32/msvc_client.c" \
+    "/Fo$work/msvc_stk.obj"
+  lld-link /nologo /safeseh /subsystem:console /entry:Start /nodefaultlib "/out:$work/msvc_stk.exe" "$work/msvc_stk.obj" \
+    "$root/lib/numerics_stk.lib" "$root/lib/cruntime_stk.lib" "$work/msvcrt_subset.lib" || bad "lld-link /safeseh refused the package's numerics_stk.lib"
+  got="$(cd "$work" && run "$work/msvc_stk.exe")"
+  [[ "$got" == *"all checks passed"* && "$got" != *FAIL* ]] || bad "the MSVC-ABI client of the package's numerics_stk.lib printed: $got"
+  cat > "$work/msvc_reg.c" <<'C'
+__declspec(dllimport) int __cdecl printf(const char *, ...);
+__declspec(dllimport) void __cdecl exit(int);
+__declspec(dllimport) double __cdecl IF_DSQRT(double);   /* IF@DSQRT of numerics_reg.dll */
+__declspec(dllimport) const double ___d_infinity;
+int _fltused;
+void __cdecl Start(void) {
+  __asm__ volatile("fninit");
+  int ok = IF_DSQRT(6.25) == 2.5 && ___d_infinity > 1e308;
+  printf(ok ? "reg checks passed\n" : "FAIL reg\n");
+  exit(!ok);
+}
+C
+  "${msvc[@]}" "/Tc$work/msvc_reg.c" "/Fo$work/msvc_reg.obj"
+  lld-link /nologo /safeseh /subsystem:console /entry:Start /nodefaultlib "/out:$work/msvc_reg.exe" "$work/msvc_reg.obj" \
+    "$root/lib/numerics_reg.lib" "$work/msvcrt_subset.lib" || bad "lld-link /safeseh refused the package's numerics_reg.lib"
+  got="$(cd "$work" && run "$work/msvc_reg.exe")"
+  [[ "$got" == "reg checks passed" ]] || bad "the MSVC-ABI client of the package's numerics_reg.lib printed: $got"
+else
+  bad "lld-link or llvm-dlltool missing (scripts/install-deps)"
+fi
+
 # The debug ZIP, unpacked over the package: each binary's .debug beside it, found by gdb through the
 # stripped binary's .gnu_debuglink (a function's source line), and the version resources kept by the strip.
 debug_zip=("$work"/out/numerics-*-win32-debug.zip)
