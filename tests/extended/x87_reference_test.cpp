@@ -206,6 +206,80 @@ class Ext80VersusX87 : public BuildTest {
   }
 };
 
+// A special first operand beside an in-range second one: every pair must leave the usual path of two
+// normal operands for the special steps. An infinity gives the x87's infinity, a NaN comes back as it
+// is (a quiet one as on the x87; a signalling one is not quieted), and an unnormal (integer bit clear
+// under a normal exponent) counts as the value it denotes, so the result is the x87's for that value
+// normalised wherever the x87's is normal and the operands are at most 64 places apart.
+TEST_P(Ext80VersusX87, SpecialFirstOperandWithAnInRangePartner) {
+  const ExtendedReal firsts[] = {
+      Extended(0x7FFF, kOne),                 // +infinity
+      Extended(0xFFFF, kOne),                 // -infinity
+      Extended(0x7FFF, 0xC000000000000005),   // quiet NaN with a payload
+      Extended(0xFFFF, 0xC000000000000000),   // the default NaN
+      Extended(0x7FFF, 0x8000000000000001),   // signalling NaN
+      Extended(0xFFFF, 0xBFFFFFFFFFFFFFFF),   // signalling NaN, every payload bit
+      Extended(0x3FFF, 0x4000000000000000),   // unnormal: 0.5
+      Extended(0xC000, 0x6000000000000000),   // unnormal: -1.5
+      Extended(0x7FFE, 0x7FFFFFFFFFFFFFFF),   // unnormal at the top exponent
+      Extended(0x4000, 0x0000000000000001),   // unnormal: 2^-62
+  };
+  const ExtendedReal partners[] = {
+      Extended(0x4000, kOne),                  // 2
+      Extended(0xBFFF, kOne),                  // -1
+      Extended(0x3FFF, 0xC000000000000000),    // 1.5
+      Extended(0x0001, kOne),                  // 0x1p-16382, the smallest normal
+      Extended(0x8001, kOne),                  // -0x1p-16382
+      Extended(0x7FFE, 0xFFFFFFFFFFFFFFFF),    // 0xf.fffffffffffffffp+16380, the largest
+      Extended(0xFFFE, 0xFFFFFFFFFFFFFFFF),    // minus the largest
+  };
+  // Each pointer entry, and the value-level entry of the same operation (__FLDAC, ___LDA, ___LDM,
+  // ___LDD), which must give the same bits.
+  const struct {
+    Op op;
+    const char *name, *value_name;
+  } ops[] = {{Op::Add, "__FLDA", "___LDA"}, {Op::Subtract, "__FLDS", nullptr}, {Op::Multiply, "__FLDM", "___LDM"},
+             {Op::Divide, "__FLDD", "___LDD"}};
+  using ValueOp = ExtendedReal(unsigned long long, unsigned, unsigned long long, unsigned);
+  int unnormals_compared = 0;
+  for (const auto &o : ops) {
+    auto fn = lib().Fn<void(const ExtendedReal *, const ExtendedReal *, ExtendedReal *)>(o.name);
+    x87_reference::Control control(o.op == Op::Divide ? kTowardZero : kNearest);
+    for (const ExtendedReal &a : firsts)
+      for (const ExtendedReal &b : partners) {
+        SCOPED_TRACE(Text(a) + " " + o.name + " " + Text(b));
+        ExtendedReal ours;
+        fn(&a, &b, &ours);
+        if (o.value_name) {
+          const ExtendedReal v = lib().Fn<ValueOp>(o.value_name)(Significand(a), SignExponent(a), Significand(b), SignExponent(b));
+          EXPECT_EQ(Text(v), Text(ours)) << o.value_name;
+        }
+        if (o.op == Op::Add) {
+          ExtendedReal c;
+          lib().Fn<void(const ExtendedReal *, ExtendedReal, ExtendedReal *)>("__FLDAC")(&a, b, &c);
+          EXPECT_EQ(Text(c), Text(ours)) << "__FLDAC";
+        }
+        if (ExponentOf(a) == 0x7FFF) {
+          ExtendedReal expected = a;  // a NaN as it is
+          if (Significand(a) == kOne) expected = x87_reference::Binary(o.op, a, b).value;  // an infinity
+          EXPECT_EQ(Text(ours), Text(expected));
+          if (Significand(a) >> 62 == 3) EXPECT_EQ(Text(ours), Text(x87_reference::Binary(o.op, a, b).value));
+          continue;
+        }
+        // The unnormal's value, normalised: the x87 takes it as an invalid operand.
+        const int shift = __builtin_clzll(Significand(a));
+        const ExtendedReal value = Extended(static_cast<uint16_t>(SignExponent(a) - shift), Significand(a) << shift);
+        const x87_reference::Result x87 = x87_reference::Binary(o.op, value, b);
+        const int apart = std::abs(static_cast<int>(ExponentOf(value)) - static_cast<int>(ExponentOf(b)));
+        if (!IsNormal(x87.value) || (x87.status & kOverflowFlag)) continue;
+        if ((o.op == Op::Add || o.op == Op::Subtract) && apart > 64) continue;
+        ++unnormals_compared;
+        EXPECT_EQ(Text(ours), Text(x87.value));
+      }
+  }
+  EXPECT_GT(unnormals_compared, 40);
+}
+
 TEST_P(Ext80VersusX87, Add) { RunBinary(Op::Add, "__FLDA", 1); }
 TEST_P(Ext80VersusX87, Subtract) { RunBinary(Op::Subtract, "__FLDS", 2); }
 TEST_P(Ext80VersusX87, Multiply) { RunBinary(Op::Multiply, "__FLDM", 3); }
