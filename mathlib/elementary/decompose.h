@@ -17,7 +17,8 @@ constexpr uint64_t kSignBit = 0x8000000000000000ull;
 constexpr uint64_t kExponentField = 0x7FF0000000000000ull;
 constexpr uint64_t kFraction = 0x000FFFFFFFFFFFFFull;
 
-inline double Fabs(double x) { return FromBits(Bits(x) & ~kSignBit); }
+// The sign bit cleared in an SSE register (no trip of the bits through integer registers and memory).
+inline double Fabs(double x) { return __builtin_fabs(x); }
 
 // A double split into its sign with fraction (b) and its exponent field (e), a subnormal rewritten as a
 // normal significand with an exponent of 0 or below. False for a zero significand (nothing to scale).
