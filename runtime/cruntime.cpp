@@ -36,20 +36,23 @@ __attribute__((constructor)) void DetectX87() {
 // The calling thread's raiser flags and conversion buffer. A DLL keeps them in a TLS slot of its own,
 // allocated at the thread's first use and freed when the thread ends (DllMain): thread_local there
 // would be the compiler's emulation, which needs the threads library and exports its control variables.
+// The states come from a heap of the DLL's own, so that unloading the DLL (FreeLibrary) while threads
+// that used it live on frees theirs too, with the heap: those threads' DLL_THREAD_DETACH never comes.
 struct ThreadState {
   unsigned raised;
   alignas(char16_t) char cvt[CRUNTIME_CVT_BUFFER_SIZE];
 };
 DWORD tls_slot = TLS_OUT_OF_INDEXES;
+HANDLE state_heap = nullptr;
 ThreadState no_memory_state;  // shared by threads whose own state could not be allocated
 
 ThreadState *State() {
   const DWORD last_error = GetLastError();  // TlsGetValue resets it; the caller's stays as it was
   ThreadState *s = static_cast<ThreadState *>(TlsGetValue(tls_slot));
   if (s == nullptr) {
-    s = static_cast<ThreadState *>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(ThreadState)));
+    s = static_cast<ThreadState *>(HeapAlloc(state_heap, HEAP_ZERO_MEMORY, sizeof(ThreadState)));
     if (s == nullptr || !TlsSetValue(tls_slot, s)) {
-      if (s != nullptr) HeapFree(GetProcessHeap(), 0, s);
+      if (s != nullptr) HeapFree(state_heap, 0, s);
       s = &no_memory_state;
     }
   }
@@ -59,7 +62,7 @@ ThreadState *State() {
 
 void FreeState() {
   void *s = TlsGetValue(tls_slot);
-  if (s != nullptr && s != &no_memory_state) HeapFree(GetProcessHeap(), 0, s);
+  if (s != nullptr && s != &no_memory_state) HeapFree(state_heap, 0, s);
   TlsSetValue(tls_slot, nullptr);
 }
 
@@ -285,19 +288,26 @@ unsigned cruntime_raised(void) { return RaisedFlags(); }
 void cruntime_clear_raised(void) { RaisedFlags() = 0; }
 
 #if defined(_WIN32)
-// The TLS slot lives as long as the DLL; a thread's state ends with the thread.
+// The TLS slot and the states' heap live as long as the DLL; a thread's state ends with the thread, or
+// with the DLL when it is unloaded first (TlsFree clears the slot in every thread).
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
   switch (reason) {
     case DLL_PROCESS_ATTACH:
+      state_heap = HeapCreate(0, 0, 0);
+      if (state_heap == nullptr) return FALSE;
       tls_slot = TlsAlloc();
-      return tls_slot != TLS_OUT_OF_INDEXES;
+      if (tls_slot == TLS_OUT_OF_INDEXES) {
+        HeapDestroy(state_heap);
+        return FALSE;
+      }
+      return TRUE;
     case DLL_THREAD_DETACH:
       FreeState();
       break;
     case DLL_PROCESS_DETACH:
       if (reserved == nullptr) {  // FreeLibrary: the process goes on without this DLL
-        FreeState();
         TlsFree(tls_slot);
+        HeapDestroy(state_heap);  // every thread's state, the living threads' too
       }
       break;
   }

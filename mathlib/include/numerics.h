@@ -57,7 +57,13 @@
  * exception specifier, as its headers declare them. Wide text is wchar_t (16 bits here, the units of
  * char16_t). The data exports are imported (__declspec(dllimport)). The report line goes to the
  * standard error stream of msvcrt.dll and errno is msvcrt's: a client shares them with the DLLs when it
- * uses that C runtime too (mingw-w64's default). */
+ * uses that C runtime too (mingw-w64's default).
+ *
+ * MSVC (NUMERICS_MSVC, numerics_types.h: the MSVC dialect without GCC's extensions) declares the
+ * numerics_stk exports __cdecl, under the same names as for mingw: the import library numerics_stk.lib
+ * maps IF_DSIN to IF@DSIN and numerics_strtod, numerics_fabs ... to strtod, fabs ... (no asm labels
+ * there). numerics_reg is for compilers with regparm. The header needs only <stddef.h> and <stdint.h>;
+ * numerics_difftime takes 32-bit times (NumericsTime), the DLL's time_t, where MSVC's time_t has 64 bits. */
 #ifndef NUMERICS_H
 #define NUMERICS_H
 
@@ -90,12 +96,20 @@
 #define NUMERICS_NOTHROW
 #endif
 
-#if defined(_WIN32)
+#if defined(NUMERICS_MSVC)
+/* No asm labels: numerics_stk.lib maps the declared name (numerics_strtod, IF_DSIN) to the export. */
+#define NUMERICS_SYMBOL(symbol)
+#define NUMERICS_IMPORT __declspec(dllimport)
+#define NUMERICS_CRT_NOTHROW
+#define NUMERICS_IF(ret, cname, node, params) ret __cdecl cname params
+#elif defined(_WIN32)
 /* A declaration's symbol, spelled as the export (the target's user label prefix added). */
 #define NUMERICS_LABEL_STRING_(x) #x
 #define NUMERICS_LABEL_STRING(x) NUMERICS_LABEL_STRING_(x)
 #define NUMERICS_SYMBOL(symbol) __asm__(NUMERICS_LABEL_STRING(__USER_LABEL_PREFIX__) #symbol)
 #define NUMERICS_IMPORT __declspec(dllimport)
+/* What the mingw-w64 headers' __MINGW_NOTHROW adds to some of the names they declare (_finite). */
+#define NUMERICS_CRT_NOTHROW __attribute__((__nothrow__))
 #define NUMERICS_IF(ret, cname, node, params) \
   ret cname params __asm__(NUMERICS_LABEL_STRING(__USER_LABEL_PREFIX__) "IF@" #node)
 #else

@@ -7,13 +7,30 @@
 #ifndef NUMERICS_TYPES_H
 #define NUMERICS_TYPES_H
 
+/* NUMERICS_MSVC: a compiler of the MSVC dialect without GCC's extensions (MSVC, clang-cl, clang for an
+   -msvc target), which has no asm labels and no regparm. It calls numerics_stk, through the C names that
+   the import library numerics_stk.lib maps to the '@' and renamed exports (IF_DSIN to IF@DSIN,
+   numerics_strtod to strtod), and needs nothing of the C runtime's headers. Every function of this
+   header is __cdecl there, whatever the compiler's default convention (/Gz, /Gr, /Gv). */
+#if defined(_WIN32) && defined(_MSC_VER) && !defined(__GNUC__)
+#define NUMERICS_MSVC 1
+#define NUMERICS_CDECL __cdecl
+#if defined(NUMERICS_REG)
+#error "numerics_reg's C-level exports take their first arguments in registers (regparm(3)), which this compiler cannot declare: call numerics_stk"
+#endif
+#else
+#define NUMERICS_CDECL
+#endif
+
 #include <stddef.h>
 #include <stdint.h>
+#if !defined(NUMERICS_MSVC)
 #include <time.h>
 /* Wide text is 16-bit units, char16_t: built into C++, from <uchar.h> in C, so u"..." literals pass as
-   they are. */
+   they are. (The Win32 header declares wide text as wchar_t.) */
 #ifndef __cplusplus
 #include <uchar.h>
+#endif
 #endif
 
 /* The time_t of the library, whatever the client's: difftime takes its times in it. With the GNU C library
@@ -23,7 +40,10 @@
    numerics_difftime(NumericsTime, NumericsTime) (difftime_ in numerics_reg takes NumericsTime too), so
    that no declaration passes the library a time of the wrong size. The client's own difftime is then the
    C library's. */
-#if defined(__GLIBC__)
+#if defined(NUMERICS_MSVC)
+/* The DLL's time_t is mingw-w64's, 32 bits; MSVC's time_t has 64 unless _USE_32BIT_TIME_T. */
+typedef long NumericsTime;
+#elif defined(__GLIBC__)
 typedef long NumericsTime;
 #if defined(__USE_TIME_BITS64)
 #define NUMERICS_CLIENT_TIME64 1
@@ -32,7 +52,9 @@ typedef long NumericsTime;
 typedef time_t NumericsTime;
 #endif
 
-#if defined(NUMERICS_REG) && defined(__i386__)
+#if defined(NUMERICS_MSVC)
+#define NUMERICS_CLEVEL __cdecl
+#elif defined(NUMERICS_REG) && defined(__i386__)
 #define NUMERICS_CLEVEL __attribute__((regparm(3)))
 #else
 #define NUMERICS_CLEVEL
@@ -108,7 +130,7 @@ typedef struct MathExceptionRecord {
 } MathExceptionRecord;
 
 /* Returns non-zero when it dealt with the error (no message, errno untouched). */
-typedef int (*MathHandler)(MathExceptionRecord *);
+typedef int (NUMERICS_CDECL *MathHandler)(MathExceptionRecord *);
 
 /* Class codes of _FDClass, _FSClass, _FLClass. */
 enum FloatClass { CLASS_ZERO = 0, CLASS_DENORMAL = 1, CLASS_NORMAL = 2, CLASS_NAN = 3, CLASS_INFINITY = 4 };

@@ -4,10 +4,17 @@
  * standard error stream to capture the report line) it declares itself and imports through an import
  * library made for the test.
  *   NUMERICS_MSVC_HEADER defined: the library's declarations come from numerics.h, in MSVC mode (the
- *   '@' names and the renamed ones through the names numerics_stk.lib maps to them: IF_DSIN, numerics_strtod);
+ *   '@' names and the renamed ones through the names numerics_stk.lib maps to them: IF_DSIN,
+ *   numerics_strtod), compiled as C and as C++ with the stdcall default (/Gz), which the header's
+ *   __cdecl declarations must override;
  *   otherwise the client declares what it calls as plain __cdecl functions and data, as a user without
  *   the header does. Both builds run every case on the x87 and on the software paths. */
 #define IMPORT __declspec(dllimport)
+#ifdef __cplusplus
+#define C_NAME extern "C"
+#else
+#define C_NAME
+#endif
 
 typedef unsigned int size_t;
 
@@ -22,6 +29,9 @@ typedef struct MsvcrtFile {
   int bufsiz;
   char *tmpfname;
 } MsvcrtFile;
+#ifdef __cplusplus
+extern "C" {
+#endif
 IMPORT int *__cdecl _errno(void);
 IMPORT MsvcrtFile *__cdecl __iob_func(void);
 IMPORT MsvcrtFile *__cdecl freopen(const char *, const char *, MsvcrtFile *);
@@ -33,6 +43,9 @@ IMPORT int __cdecl printf(const char *, ...);
 IMPORT int __cdecl strcmp(const char *, const char *);
 IMPORT void *__cdecl memcpy(void *, const void *, size_t);
 IMPORT void __cdecl exit(int);
+#ifdef __cplusplus
+}
+#endif
 enum { kEDOM = 33 };
 
 #if defined(NUMERICS_MSVC_HEADER)
@@ -47,18 +60,18 @@ typedef struct MathExceptionRecord {
   double retval;
 } MathExceptionRecord;
 typedef int(__cdecl *MathHandler)(MathExceptionRecord *);
-IMPORT double __cdecl sqrt(double);
-IMPORT void __cdecl _set_matherr(MathHandler);
-IMPORT double __cdecl IF_DSIN(double);  /* IF@DSIN, through numerics_stk.lib's alias */
-IMPORT extern const double __d_infinity;
+C_NAME IMPORT double __cdecl sqrt(double);
+C_NAME IMPORT void __cdecl _set_matherr(MathHandler);
+C_NAME IMPORT double __cdecl IF_DSIN(double);  /* IF@DSIN, through numerics_stk.lib's alias */
+C_NAME IMPORT const double __d_infinity;
 #define DINFINITY __d_infinity
 #endif
 /* The runtime stand-in's processor flag: 0 selects the software paths. */
-IMPORT extern unsigned char __real87;
+C_NAME IMPORT unsigned char __real87;
 
 /* A program that uses floating point defines this for the MSVC linker (the C runtime's start-up code
    would). */
-int _fltused = 0;
+C_NAME int _fltused = 0;
 
 static int failures;
 static void Check(int ok, const char *what, const char *path) {
@@ -141,7 +154,7 @@ static int Main(void) {
    leaves it; the library's x87 kernels assume the 64 bits that mingw's start-up code sets (FNINIT), and
    at 53 bits IF@DSIN(0.5) is one unit in the last place off (0x3FDEAEE8744B05F1). The client sets
    64 bits, as the README tells an MSVC user to (_controlfp(_PC_64, _MCW_PC)). */
-void __cdecl Start(void) {
+C_NAME void __cdecl Start(void) {
   __asm__ volatile("fninit");
   exit(Main());
 }
