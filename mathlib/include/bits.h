@@ -42,6 +42,14 @@ inline double Opaque(double v) {
   return v;
 }
 
+// v in an SSE register for the call it is passed to: on i386 a double the compiler holds in memory (an
+// argument of the caller, a constant) is pushed as two 4-byte halves, which the callee's 8-byte load
+// cannot take from the store buffer; from a register it is stored in one 8-byte move. The same bits.
+inline double InRegister(double v) {
+  __asm__("" : "+x"(v));
+  return v;
+}
+
 // The upper 32 bits of a double, read as a signed integer (the library's zero and sign test).
 inline int32_t High(double x) { return static_cast<int32_t>(Bits(x) >> 32); }
 inline uint32_t Low(double x) { return static_cast<uint32_t>(Bits(x)); }
