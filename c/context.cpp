@@ -2,6 +2,7 @@
 #include "context.h"
 
 #include <ctype.h>
+#include <errno.h>
 #include <limits.h>
 #include <stdio.h>
 #include <string.h>
@@ -19,25 +20,27 @@ constexpr int kMaxDepth = 8;
 constexpr int kAppendStep = 64;
 constexpr int kEndOfText = 0x1A;  // Ctrl-Z
 
-// The current source. On the command line and in a variable, position is an offset into text
-// (which may run past its length); in a file, the file keeps the position, a byte offset.
+// The current source: a text and a position, an offset into it that may run past its length (so
+// that UngetChar after the end returns to the end). On the command line and in a variable the text
+// is the tail's copy or the variable's value; a file is read whole when it is opened, into a block
+// of its own, so that any position can be gone back to in any file, a pipe's included.
 //
-// Where text files end their lines in CR LF (kCrLfTextFiles), a file is read as in text mode: CR LF
-// comes as LF and Ctrl-Z ends the file. The C runtime's own text mode is not used for that: the
-// positions it reports are wrong in lines that end in LF alone (it counts every LF as two bytes),
-// and UngetChar, GotoMark and SetPosition go back to the positions reported. So the file is opened
-// in binary mode and GetChar translates; every position is the file offset of a character.
+// A file read as CR LF text (g_crlf_text_files, the host's convention) is read as the C runtime's
+// text mode reads it: CR LF comes as LF and Ctrl-Z ends the text. Every position is still the file
+// offset of a character (the C runtime's own text mode reports wrong ones in lines that end in LF
+// alone, and UngetChar, GotoMark and SetPosition go back to the positions reported).
 struct InputContext {
   int mode;
-  FILE *file;
   long position;
   const char *text;
   long length;
   long mark;  // -1: none
+  bool crlf;  // CR LF comes as LF (a file read as CR LF text)
 };
 
-constexpr InputContext kClosed = {0, nullptr, 0, nullptr, 0, -1};
+constexpr InputContext kClosed = {0, 0, nullptr, 0, -1, false};
 
+bool g_crlf_text_files = kCrLfTextFiles;
 InputContext g_context = kClosed;
 bool g_open = false;
 InputContext g_saved[kMaxDepth];
@@ -52,21 +55,60 @@ void RequireClosed(int line) {
   if (g_open) InternalError(line, kSource);
 }
 
-void OpenText(int mode, const char *text) {
+void OpenText(int mode, const char *text, long length) {
   g_context = kClosed;
   g_context.mode = mode;
   g_context.text = text;
-  g_context.length = static_cast<long>(strlen(text));
+  g_context.length = length;
   g_open = true;
+}
+
+// The whole of the file at path in a block from AllocMem and its length in *length; null when it
+// cannot be opened or read (a directory among others), errno telling why. Read through to the end,
+// so that a pipe's text is all there too.
+char *ReadWholeFile(const char *path, long *length) {
+  FILE *file = fopen(path, "rb");
+  if (file == nullptr) return nullptr;
+  size_t capacity = 4096;
+  size_t size = 0;
+  char *text = static_cast<char *>(AllocMem(capacity));
+  for (;;) {
+    if (size == capacity) {
+      if (capacity > static_cast<size_t>(LONG_MAX) / 2) FatalError("Insufficient memory.");
+      capacity *= 2;
+      text = static_cast<char *>(ReallocMem(text, capacity));
+    }
+    size_t want = capacity - size;
+    size_t n = fread(text + size, 1, want, file);
+    size += n;
+    if (n < want) break;  // the end, or an error
+  }
+  bool failed = ferror(file) != 0;
+  int error = errno;
+  fclose(file);
+  if (failed) {
+    FreeMem(text);
+    errno = error;
+    return nullptr;
+  }
+  *length = static_cast<long>(size);
+  return text;
 }
 
 bool IsBlank(int c) { return c != 0 && isspace(c); }
 
 }  // namespace
 
+bool SetCrLfTextFiles(bool crlf) {
+  bool was = g_crlf_text_files;
+  g_crlf_text_files = crlf;
+  return was;
+}
+
 int OpenCmdLineContext() {
   RequireClosed(84);
-  OpenText(CONTEXT_CMDLINE, CopyCommandLineTail());
+  const char *tail = CopyCommandLineTail();
+  OpenText(CONTEXT_CMDLINE, tail, static_cast<long>(strlen(tail)));
   return 0;
 }
 
@@ -74,18 +116,22 @@ int OpenEnvContext(const char *name) {
   RequireClosed(106);
   const char *value = PlatformGetEnv(name);
   if (value == nullptr) return 1;
-  OpenText(CONTEXT_ENVIRONMENT, value);
+  OpenText(CONTEXT_ENVIRONMENT, value, static_cast<long>(strlen(value)));
   return 0;
 }
 
 int OpenFileContext(const char *path) {
   RequireClosed(126);
-  FILE *file = fopen(path, kCrLfTextFiles ? "rb" : "r");
-  if (file == nullptr) return 1;
-  g_context = kClosed;
-  g_context.mode = CONTEXT_FILE;
-  g_context.file = file;
-  g_open = true;
+  long length;
+  char *text = ReadWholeFile(path, &length);
+  if (text == nullptr) return 1;
+  bool crlf = g_crlf_text_files;
+  if (crlf) {
+    const void *end = memchr(text, kEndOfText, static_cast<size_t>(length));
+    if (end != nullptr) length = static_cast<long>(static_cast<const char *>(end) - text);
+  }
+  OpenText(CONTEXT_FILE, text, length);
+  g_context.crlf = crlf;
   return 0;
 }
 
@@ -93,12 +139,10 @@ void CloseContext() {
   if (g_open) {
     switch (g_context.mode) {
       case CONTEXT_CMDLINE:
+      case CONTEXT_FILE:
         FreeMem(const_cast<char *>(g_context.text));
         break;
       case CONTEXT_ENVIRONMENT:
-        break;
-      case CONTEXT_FILE:
-        fclose(g_context.file);
         break;
       default:
         InternalError(154, kSource);
@@ -129,23 +173,17 @@ int GetChar() {
   RequireOpen(204);
   switch (g_context.mode) {
     case CONTEXT_CMDLINE:
-    case CONTEXT_ENVIRONMENT: {
+    case CONTEXT_ENVIRONMENT:
+    case CONTEXT_FILE: {
       long at = g_context.position;
       if (at < LONG_MAX) ++g_context.position;
-      return at < g_context.length ? static_cast<unsigned char>(g_context.text[at]) : 0;
-    }
-    case CONTEXT_FILE: {
-      int c = fgetc(g_context.file);
-      if (kCrLfTextFiles && c == kEndOfText) {
-        fseek(g_context.file, -1, SEEK_CUR);  // the end stays where Ctrl-Z is, as at the end of file
-        return 0;
+      if (at >= g_context.length) return 0;
+      int c = static_cast<unsigned char>(g_context.text[at]);
+      if (g_context.crlf && c == '\r' && at + 1 < g_context.length && g_context.text[at + 1] == '\n') {
+        ++g_context.position;  // a CR alone is kept
+        return '\n';
       }
-      if (kCrLfTextFiles && c == '\r') {
-        int next = fgetc(g_context.file);
-        if (next == '\n') return '\n';
-        if (next != EOF) fseek(g_context.file, -1, SEEK_CUR);  // a CR alone is kept
-      }
-      return c == EOF ? 0 : c;
+      return c;
     }
     default:
       InternalError(221, kSource);
@@ -154,7 +192,12 @@ int GetChar() {
 
 void UngetChar() {
   RequireOpen(233);
-  SetPosition(GetPosition() - 1);
+  // Back over the character read last: in CR LF text a CR LF, which came as one LF, is gone back
+  // over whole, so that pushing back several characters returns to the first of them.
+  long at = GetPosition();
+  bool pair = g_context.crlf && at >= 2 && at <= g_context.length && g_context.text[at - 1] == '\n' &&
+              g_context.text[at - 2] == '\r';
+  SetPosition(at - (pair ? 2 : 1));
 }
 
 long MarkPosition() {
@@ -174,9 +217,8 @@ long GetPosition() {
   switch (g_context.mode) {
     case CONTEXT_CMDLINE:
     case CONTEXT_ENVIRONMENT:
-      return g_context.position;
     case CONTEXT_FILE:
-      return ftell(g_context.file);
+      return g_context.position;
     default:
       InternalError(280, kSource);
   }
@@ -188,10 +230,8 @@ void SetPosition(long offset) {
   switch (g_context.mode) {
     case CONTEXT_CMDLINE:
     case CONTEXT_ENVIRONMENT:
-      g_context.position = offset;
-      break;
     case CONTEXT_FILE:
-      fseek(g_context.file, offset, SEEK_SET);
+      g_context.position = offset;
       break;
     default:
       InternalError(304, kSource);

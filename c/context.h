@@ -14,7 +14,9 @@ enum ContextMode {
   CONTEXT_FILE = 3,
 };
 
-// Open: 0, or 1 (nothing opened) when the variable is not set or the file cannot be opened.
+// Open: 0, or 1 (nothing opened) when the variable is not set or the file cannot be opened. A file
+// is read whole when it is opened (a pipe up to its end); one that cannot be read, a directory among
+// them, is not opened, errno telling why.
 int OpenCmdLineContext();
 int OpenEnvContext(const char *name);
 int OpenFileContext(const char *path);
@@ -22,9 +24,15 @@ void CloseContext();
 void PushContext();
 void PopContext();
 
-// The next character as an unsigned byte value, or 0 at the end. On the command line and in a
-// variable the position still moves on past the end, so UngetChar there returns to the end.
+// Whether files are read as the text files of a platform that ends lines in CR LF (CR LF comes as
+// LF, Ctrl-Z ends the text) or byte for byte: the host's convention (kCrLfTextFiles) until switched
+// (for tests). A file opened afterwards is read the new way. Returns the previous setting.
+bool SetCrLfTextFiles(bool crlf);
+
+// The next character as an unsigned byte value, or 0 at the end. The position still moves on past
+// the end, so UngetChar there returns to the end.
 int GetChar();
+// Back over the character read last (in a file read as CR LF text, over a CR LF whole).
 void UngetChar();
 long MarkPosition();
 void GotoMark();

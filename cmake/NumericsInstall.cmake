@@ -120,3 +120,17 @@ if(TARGET numerics_numcalc)
   install(FILES ${PROJECT_SOURCE_DIR}/docs/man/numcalc.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
           RENAME numcalc${NUMERICS_NUMCALC_SUFFIX}.1 COMPONENT tools)
 endif()
+# The conformance checker likewise (numerics-conformance-i386), with the vectors it runs, which it finds
+# from its own folder (bin/../share/numerics/conformance); the i386 ones in a folder of their own, so that
+# both tools packages can be installed at once.
+if(TARGET numerics_conformance)
+  set_target_properties(numerics_conformance PROPERTIES OUTPUT_NAME numerics-conformance${NUMERICS_NUMCALC_SUFFIX})
+  target_compile_definitions(numerics_conformance PRIVATE
+    NUMERICS_CONFORMANCE_VECTORS="share/numerics/conformance${NUMERICS_NUMCALC_SUFFIX}")
+  install(TARGETS numerics_conformance RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/man/numerics-conformance.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          RENAME numerics-conformance${NUMERICS_NUMCALC_SUFFIX}.1 COMPONENT tools)
+  file(GLOB conformance_vectors CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/conformance/vectors/*.vec.gz)
+  install(FILES ${conformance_vectors}
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/numerics/conformance${NUMERICS_NUMCALC_SUFFIX} COMPONENT tools)
+endif()

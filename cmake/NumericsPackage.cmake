@@ -66,6 +66,13 @@ ${license}")
 numerics-tools-i386: spelling-error-in-binary ment meant [usr/bin/numcalc-i386]
 ")
     install(FILES ${deb}/numerics-tools-i386 DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT tools)
+  else()
+    # The amd64 conformance checker's code compares a drawn number with 9 and jumps (cmp ecx, 9; ja; mov
+    # rdi, rbp: the bytes 77 54 48, "wTH"), which lintian's spelling check reads as a word.
+    file(WRITE ${deb}/numerics-tools "# numerics-conformance's code holds the bytes \"wTH\" (ja; mov: 77 54 48).
+numerics-tools: spelling-error-in-binary wTH with [usr/bin/numerics-conformance]
+")
+    install(FILES ${deb}/numerics-tools DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT tools)
   endif()
   # Installed pages are compressed, as Debian wants them (install(CODE) of each component runs last).
   foreach(component dev tools)
@@ -161,12 +168,22 @@ set(CPACK_COMPONENT_TOOLS_DESCRIPTION "calculator for the numerics math runtime 
 numcalc calls any export of the numerics libraries by name and shows the
 result with its bit pattern, errno and the library's report.${sse2}")
 
-# The dependencies on the C and C++ libraries are read from the built files when packaging
-# (cmake/NumericsPackageDepends.cmake): the newest C library symbol version they use.
-set(NUMERICS_DEB_VERSION ${version})
-configure_file(${PROJECT_SOURCE_DIR}/cmake/NumericsPackageDepends.cmake.in
-               ${PROJECT_BINARY_DIR}/NumericsPackageDepends.cmake @ONLY)
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/NumericsPackageDepends.cmake)
+# Each package of binaries depends on the packages of the libraries its files need (their NEEDED
+# entries), as dpkg-shlibdeps finds them when packaging (CPack's SHLIBDEPS): the C and C++ runtimes, MPFR
+# for numcalc, at the versions their symbols files give. This build's own libraries are found in the
+# build tree; their packages are named here at exactly this version (dpkg-shlibdeps has no information
+# on them), as are the libraries numcalc loads at run time (dlopen: no NEEDED entry).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
+foreach(library IN LISTS NUMERICS_DEB_LIBRARIES)
+  string(TOUPPER ${library} component)
+  set(CPACK_DEBIAN_${component}_PACKAGE_SHLIBDEPS ON)
+  if(library MATCHES "^numerics_(.*)$")
+    set(CPACK_DEBIAN_${component}_PACKAGE_DEPENDS "${NUMERICS_DEB_NAME_cruntime_${CMAKE_MATCH_1}} (= ${version})")
+  endif()
+endforeach()
+set(CPACK_DEBIAN_TOOLS_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS
+    "${NUMERICS_DEB_NAME_numerics_stk} (= ${version}), ${NUMERICS_DEB_NAME_numerics_reg} (= ${version})")
 # The library packages are Multi-Arch: same (their files outside the multiarch folders are the same bytes
 # on every architecture). This CPack writes no Multi-Arch field, so the packages get it once made.
 set(CPACK_NUMERICS_MULTIARCH_SAME ${CPACK_DEBIAN_DEV_PACKAGE_NAME})

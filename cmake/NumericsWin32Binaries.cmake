@@ -4,12 +4,16 @@
 #     configure time and compiled by the toolchain's resource compiler (windres);
 #   - for the console programs, the TERMINAL_SERVER_AWARE flag Windows linkers set on programs
 #     (--tsaware): a program so marked gets no per-session compatibility redirection.
-# tests/win32 reads both back from the binaries.
+#   - debug information apart: debug/<file>.debug (objcopy --only-keep-debug) holds the binary's debug
+#     information; the package's stripped copy of the binary gets a .gnu_debuglink naming it, and the
+#     .debug files are the package's second ZIP (cmake/NumericsPackageWin32.cmake).
+# tests/win32 reads them back from the binaries.
 
 # "Copyright (c) <year> <holder>" from LICENSE: the holder is the company name.
 file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE numerics_copyright REGEX "^Copyright " LIMIT_COUNT 1)
 string(REGEX REPLACE "^Copyright \\([cC]\\) [0-9, -]+ " "" NUMERICS_COMPANY "${numerics_copyright}")
 set(NUMERICS_COPYRIGHT "${numerics_copyright}. MIT License.")
+set(NUMERICS_DEBUG_BINARIES "" CACHE INTERNAL "")
 
 # numerics_version_resource(<target> <file name> <description>)
 function(numerics_version_resource target file description)
@@ -26,6 +30,21 @@ function(numerics_version_resource target file description)
   set(rc ${PROJECT_BINARY_DIR}/generated/rc/${NUMERICS_RC_INTERNAL}.rc)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/numerics_version.rc.in ${rc} @ONLY)
   target_sources(${target} PRIVATE ${rc})
+  numerics_separate_debug(${target} ${file})
+endfunction()
+
+# numerics_separate_debug(<target> <file name>): debug/<file>.debug made from the linked binary, and
+# numerics_debug_files the list of "<target>;<file>" pairs that cmake/NumericsPackageWin32.cmake installs
+# (the .debug file, and the installed binary's link to it, made after the install stripped it).
+find_program(NUMERICS_MINGW_OBJCOPY ${NUMERICS_MINGW_PREFIX}-objcopy REQUIRED)
+set(NUMERICS_DEBUG_BINARIES "" CACHE INTERNAL "")
+function(numerics_separate_debug target file)
+  set(debug ${PROJECT_BINARY_DIR}/debug/${file}.debug)
+  add_custom_command(OUTPUT ${debug}
+    COMMAND ${NUMERICS_MINGW_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> ${debug}
+    DEPENDS ${target} COMMENT "Debug information of ${file} in ${file}.debug" VERBATIM)
+  add_custom_target(${target}_debug ALL DEPENDS ${debug})
+  set(NUMERICS_DEBUG_BINARIES ${NUMERICS_DEBUG_BINARIES} ${target} ${file} CACHE INTERNAL "")
 endfunction()
 
 foreach(build stk reg)
@@ -46,4 +65,8 @@ endif()
 if(TARGET numerics_librarian)
   numerics_version_resource(numerics_librarian librarian.exe "numerics dispatcher")
   target_link_options(numerics_librarian PRIVATE -Wl,--tsaware)
+endif()
+if(TARGET numerics_conformance)
+  numerics_version_resource(numerics_conformance numerics-conformance.exe "numerics conformance checker")
+  target_link_options(numerics_conformance PRIVATE -Wl,--tsaware)
 endif()

@@ -64,6 +64,47 @@ struct Outcome {
   unsigned raised = 0;
   unsigned short x87_status = 0, x87_control = 0;
   Sink records;  // the error records the handler received
+  std::string lines;  // the report lines written (under libFuzzer only: see ReportLines)
+};
+
+// The report lines the library writes to the C runtime's standard error (the complex reporters
+// write theirs whatever the handler says). Under libFuzzer they would fill the run's log (tens of
+// megabytes in a campaign), so there each call's lines go to a memory stream instead and the two
+// builds' lines are compared. In a replay they stay on standard error, where the driver captures
+// them into the digest. (The C library's stderr is a variable of its own that a program may set;
+// the runtime reads it at every report, the fuzzer's own output and the sanitizers' do not. The
+// Win32 build has only the replay.)
+class ReportLines {
+ public:
+  explicit ReportLines(std::string &out) : out_(out) {
+#if !defined(_WIN32)
+    if (CurrentDigest().on) return;
+    static FILE *const sink = fmemopen(buffer_, sizeof buffer_, "w");
+    Check(sink != nullptr, "no memory stream for the report lines");
+    const int error = errno;  // the call's errno is read after it
+    std::rewind(sink);
+    errno = error;
+    saved_ = stderr;
+    stderr = sink;
+#endif
+  }
+  ~ReportLines() {
+#if !defined(_WIN32)
+    if (!saved_) return;
+    const int error = errno;
+    FILE *sink = stderr;
+    stderr = saved_;
+    std::fflush(sink);
+    const long n = std::ftell(sink);
+    out_.assign(buffer_, n > 0 ? static_cast<size_t>(n) : 0);
+    errno = error;
+#endif
+  }
+
+ private:
+  static inline char buffer_[4096];
+  std::string &out_;
+  FILE *saved_ = nullptr;
 };
 
 struct Side {
@@ -320,6 +361,7 @@ Outcome Call(Side &side, const ExportInfo &info, std::tuple<Arg<A>...> &args) {
   using Result = std::conditional_t<std::is_void_v<R>, int, R>;
   Result r{};
   const numerics_client::CallEffects e = numerics_client::ObserveCall(side.runtime, numerics_client::X87Start{}, [&] {
+    ReportLines lines(o.lines);
     if constexpr (std::is_void_v<R>) call();
     else r = call();
   });
@@ -389,6 +431,8 @@ void Agree(const ExportInfo &info, Input &in, R (*)(A...)) {
   Check(s.records.exact == r.records.exact, "%s: handler records differ\n  stk %s\n  reg %s", info.name,
         Hex(s.records.exact).c_str(), Hex(r.records.exact).c_str());
   Check(s.raised == r.raised, "%s: raised %#x in stk, %#x in reg", info.name, s.raised, r.raised);
+  Check(s.lines == r.lines, "%s: report lines differ\n  stk [%s]\n  reg [%s]", info.name, s.lines.c_str(),
+        r.lines.c_str());
   Check(s.x87_status == r.x87_status && s.x87_control == r.x87_control,
         "%s: x87 status %#x control %#x in stk, %#x %#x in reg", info.name, s.x87_status, s.x87_control,
         r.x87_status, r.x87_control);

@@ -2,6 +2,8 @@
 // reporter and the complex reporters.
 #include <cerrno>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "numerics_test.h"
 
@@ -104,6 +106,38 @@ TEST_P(MathErr, HandlerThatDeclinesMayRewriteTheRecord) {
   EXPECT_EQ(result, -7.5);
   EXPECT_EQ(o.message, "Overflow range error in mine\n");
   EXPECT_EQ(o.error, ERANGE);
+}
+
+// A handler that declines may put any name and type into the record: the line holds them whole,
+// whatever their length, and nothing is written outside the line's storage (asan). The lengths
+// take each kind's line across the length that the one write of a whole line can hold.
+std::string long_name;
+int record_type = 0;
+int DecliningWithLongName(MathExceptionRecord *r) {
+  r->name = long_name.c_str();
+  r->type = record_type;
+  return 0;
+}
+
+TEST_P(MathErr, HandlerNamesOfAnyLengthGetWholeLines) {
+  SetHandler(&DecliningWithLongName);
+  auto math1 = lib().Fn<Math1>("__math1err");
+  const double x = 2.0;
+  const char *const kinds[] = {"Math error", "Domain error", "Argument singularity", "Overflow range error",
+                               "Underflow range error", "Total loss of significance",
+                               "Partial loss of significance", "Math error"};
+  for (int type = 0; type <= 7; ++type) {
+    std::vector<size_t> lengths = {0, 1, 400};
+    for (size_t n = 120; n <= 170; ++n) lengths.push_back(n);  // 143 among them
+    for (size_t length : lengths) {
+      SCOPED_TRACE("type " + std::to_string(type) + ", a name of " + std::to_string(length));
+      record_type = type;
+      long_name.clear();
+      for (size_t i = 0; i < length; ++i) long_name += static_cast<char>('a' + i % 26);
+      Outcome o = Observe([&] { math1(0x2041, &x); });
+      EXPECT_EQ(o.message, std::string(kinds[type]) + " in " + long_name + "\n");
+    }
+  }
 }
 
 TEST_P(MathErr, NullHandlerRestoresTheDefault) {

@@ -3,8 +3,9 @@
 #  - configured for /usr with the multiarch library folder and the static libraries: a DESTDIR staging
 #    install, the packages made from it (cpack), their fields, dependencies and file lists (dpkg-deb), the
 #    -dbgsym packages, the hardening of the binaries, lintian -I --pedantic with no tag but
-#    initial-upload-closes-no-bugs, the README's uninstall line, and clients built against the packages
-#    unpacked into a temporary root (tests/install/clients.sh, with PKG_CONFIG_SYSROOT_DIR);
+#    initial-upload-closes-no-bugs, each NEEDED library's package in Depends, the README's uninstall
+#    lines in a clean root, and clients built against the packages unpacked into a temporary root
+#    (tests/install/clients.sh, with PKG_CONFIG_SYSROOT_DIR);
 #  - configured for the other library folder of the target (lib32 for i386, lib64 for x86_64): clients
 #    against a prefix install.
 #   package_test.sh <build dir> <x86_64|i386> <C compiler> <C++ compiler> [compiler flags...]
@@ -56,9 +57,11 @@ multiarch[libnumerics-dev]=same architecture[libnumerics-dev]=$debarch
 holds[numerics-doc]="usr/share/doc/numerics/{README.md,CHANGELOG.md} usr/share/doc/numerics/docs/*"
 depends[numerics-doc]='^$'
 multiarch[numerics-doc]=no architecture[numerics-doc]=all
-holds[$tools]="usr/bin/$calc usr/share/man/man1/$calc.1.gz"
-[ "$arch" = i386 ] && holds[$tools]+=" usr/share/lintian/overrides/$tools"
-depends[$tools]="^libnumerics-stk1 $v, libnumerics-reg1 $v, libc6 \\(>= [0-9.]+\\), libgcc-s1 \\(>= [0-9.]+\\), libstdc\\+\\+6 \\(>= [0-9.]+\\)\$"
+holds[$tools]="usr/bin/$calc usr/share/man/man1/$calc.1.gz usr/bin/numerics-conformance$suffix
+  usr/share/man/man1/numerics-conformance$suffix.1.gz usr/share/numerics/conformance$suffix/*.vec.gz"
+holds[$tools]+=" usr/share/lintian/overrides/$tools"
+# numcalc loads the libraries at run time (no NEEDED entry); the rest comes from its NEEDED entries.
+depends[$tools]="^libnumerics-stk1 $v, libnumerics-reg1 $v, libc6 \\(>= [0-9.]+\\), libgcc-s1 \\(>= [0-9.]+\\), libmpfr6 \\(>= [0-9.]+\\), libstdc\\+\\+6 \\(>= [0-9.]+\\)\$"
 multiarch[$tools]=no architecture[$tools]=$debarch
 packages=(libnumerics-{stk,reg}1 libcruntime-{stk,reg}1 libnumerics-dev numerics-doc "$tools")
 
@@ -87,10 +90,41 @@ for p in "${packages[@]}"; do
     echo "FAIL: $p: the i386 description does not say that SSE2 is needed"; fail=1
   fi
 done
+# Every library a packaged binary needs (its NEEDED entries) is in the package's Depends: this build's
+# own libraries by their packages, the system's by the package dpkg says holds them.
+for p in "${packages[@]}"; do
+  deb="$tree/packages/${p}_${version}_${architecture[$p]}.deb"
+  [ -f "$deb" ] || continue
+  declared=" $(dpkg-deb -f "$deb" Depends | sed -e 's/([^)]*)//g' -e 's/[,|]/ /g' | xargs) "
+  rm -rf "$work/needed" && dpkg-deb -x "$deb" "$work/needed"
+  while read -r f; do
+    file -b "$f" | grep -q '^ELF .* dynamically linked' || continue
+    for soname in $(readelf -dW "$f" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+      if [[ $soname =~ ^lib((numerics|cruntime)_(stk|reg))\.so\.([0-9]+)$ ]]; then
+        needed_by="lib${BASH_REMATCH[2]}-${BASH_REMATCH[3]}${BASH_REMATCH[4]}"
+      else
+        needed_by=""
+        for d in /lib/$triplet /usr/lib/$triplet /lib /usr/lib; do
+          needed_by="$(dpkg -S "$d/$soname" 2>/dev/null | sed -n '1s/[:,].*//p')" && [ -n "$needed_by" ] && break
+        done
+      fi
+      if [ -z "$needed_by" ]; then
+        echo "FAIL: $p: ${f#$work/needed/} needs $soname, which no package holds"; fail=1
+      elif [[ "$declared" != *" $needed_by "* ]]; then
+        echo "FAIL: $p: ${f#$work/needed/} needs $soname ($needed_by), which Depends lacks:$declared"; fail=1
+      fi
+    done
+  done < <(find "$work/needed" -type f)
+done
+
 # The calculator runs from the runtime and tools packages alone (no development links). The libraries
 # carry no run path: the library path stands in for the system's library folder.
 LD_LIBRARY_PATH="$work/runtime/$lib" "$work/runtime/usr/bin/$calc" __math1err 0x2043 -1 2>/dev/null | grep -q "errno: EDOM" \
   || { echo "FAIL: $calc from the runtime and tools packages"; fail=1; }
+# The conformance checker, as a user runs it: from the runtime and tools packages, on their library
+# folder, with the vectors the tools package installed beside it.
+"$work/runtime/usr/bin/numerics-conformance$suffix" "$work/runtime/$lib" >"$work/conformance" 2>&1 \
+  || { echo "FAIL: numerics-conformance$suffix on the packages' libraries:"; tail -5 "$work/conformance"; fail=1; }
 packaged="$(files <<<"$packaged")"
 [ "$packaged" = "$staged" ] || { echo "FAIL: the packages do not hold what the install does:";
   diff <(echo "$packaged") <(echo "$staged") || true; fail=1; }
@@ -101,7 +135,7 @@ packaged="$(files <<<"$packaged")"
 if grep '"command"' "$tree/compile_commands.json" | grep -v -e '-fstack-protector-strong' -e '-D_FORTIFY_SOURCE=2' | grep -q .; then
   echo "FAIL: a compile without Debian's hardening flags"; fail=1
 fi
-for f in "$work/root/$lib"/lib*.so.1.* "$work/root/usr/bin/$calc"; do
+for f in "$work/root/$lib"/lib*.so.1.* "$work/root/usr/bin/$calc" "$work/root/usr/bin/numerics-conformance$suffix"; do
   name="${f#$work/root/}"
   readelf -lW "$f" | grep -q GNU_RELRO || { echo "FAIL: $name: no RELRO"; fail=1; }
   readelf -dW "$f" | grep -Eq 'BIND_NOW|FLAGS.*NOW' || { echo "FAIL: $name: no BIND_NOW"; fail=1; }
@@ -129,16 +163,46 @@ else
   echo "ok: lintian -I --pedantic"
 fi
 
-# The README's uninstall line for this architecture names every package it made (with :i386 for the
-# i386 packages of an architecture, as apt wants them on an amd64 system) and nothing else.
-if [ "$arch" = i386 ]; then line="$(grep -m1 '^apt remove .*:i386' "$source_dir/README.md")"
-else line="$(grep -m1 '^apt remove ' "$source_dir/README.md" | grep -v ':i386')"; fi
-named="$(tr ' ' '\n' <<<"${line#apt remove }" | grep . | sort)"
+# The README's uninstall lines (one per architecture, and the documentation's), run as written in a
+# clean root (a dpkg database of its own: DPKG_ROOT) holding all, some or none of the packages: every
+# line succeeds, the lines of this architecture and the documentation's remove what is installed of
+# theirs, and the other architecture's line leaves this one's packages installed.
+mapfile -t lines < <(grep '^dpkg --remove ' "$source_dir/README.md")
+arch_line="$(grep -m1 "^dpkg --remove .*:$debarch " "$source_dir/README.md")"
+doc_line="$(grep -m1 '^dpkg --remove numerics-doc$' "$source_dir/README.md")"
+named="$(tr ' ' '\n' <<<"${arch_line#dpkg --remove } ${doc_line#dpkg --remove }" | grep . | sort)"
 expected=""
 for p in "${packages[@]}"; do
-  if [ "$arch" = i386 ] && [ "${architecture[$p]}" != all ]; then expected+="$p:i386"$'\n'; else expected+="$p"$'\n'; fi
+  if [ "${architecture[$p]}" = all ] || [ "$p" = "$tools" ]; then expected+="$p"$'\n'; else expected+="$p:$debarch"$'\n'; fi
 done
-[ "$named" = "$(sort <<<"${expected%$'\n'}")" ] || { echo "FAIL: the README's uninstall line for $arch: $line"; fail=1; }
+[ "$named" = "$(sort <<<"${expected%$'\n'}")" ] || { echo "FAIL: the README's uninstall lines for $arch: $arch_line; $doc_line"; fail=1; }
+root="$work/clean-root"
+installed() { DPKG_ROOT="$root" dpkg-query -W -f='${db:Status-Abbrev} ${binary:Package}\n' 2>/dev/null | awk '$1 == "ii" {print $2}' | sort; }
+# installed packages (none: an empty database)
+for set in "all" "libnumerics-stk1 libcruntime-stk1 numerics-doc" "$tools libnumerics-stk1 libnumerics-reg1 libcruntime-stk1 libcruntime-reg1" ""; do
+  rm -rf "$root" && mkdir -p "$root/var/lib/dpkg/"{info,updates,triggers} && touch "$root/var/lib/dpkg/"{status,available}
+  [ "$arch" != i386 ] || DPKG_ROOT="$root" dpkg --add-architecture i386
+  # (A dpkg that did not take DPKG_ROOT would run the lines on this system's own packages.)
+  [ -z "$(DPKG_ROOT="$root" dpkg-query -W 2>/dev/null)" ] || { echo "FAIL: dpkg does not take DPKG_ROOT"; fail=1; break; }
+  [ "$set" = all ] && set="${packages[*]}"
+  debs=()
+  for p in $set; do debs+=("$tree/packages/${p}_${version}_${architecture[$p]}.deb"); done
+  [ ${#debs[@]} = 0 ] || DPKG_ROOT="$root" dpkg --force-depends --force-script-chrootless -i "${debs[@]}" >"$work/dpkg.log" 2>&1 \
+    || { echo "FAIL: the packages do not install in a clean root:"; cat "$work/dpkg.log"; fail=1; continue; }
+  for line in "${lines[@]}"; do
+    before="$(installed)"
+    mine=""; [ "$line" = "$arch_line" ] || [ "$line" = "$doc_line" ] && mine=1
+    if ! DPKG_ROOT="$root" bash -c "$line" >"$work/dpkg.log" 2>&1; then
+      echo "FAIL: '$line' with ${set:-nothing} installed:"; cat "$work/dpkg.log"; fail=1
+    elif [ -z "$mine" ] && [ "$(installed)" != "$before" ]; then
+      echo "FAIL: '$line' removes $arch packages"; fail=1
+    fi
+  done
+  [ -z "$(installed)" ] || { echo "FAIL: the README's uninstall lines leave $(installed | xargs) installed (of ${set:-nothing})"; fail=1; }
+  left="$(cd "$root" && find . ! -type d ! -path './var/lib/dpkg/*')"
+  [ -z "$left" ] || { echo "FAIL: the README's uninstall lines leave files: $left"; fail=1; }
+done
+[ $fail = 0 ] && echo "ok: the README's uninstall lines in a clean root"
 
 # The packaged pkg-config files name the system's prefix: pkg-config prints no system folder.
 for b in stk reg; do

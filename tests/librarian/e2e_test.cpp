@@ -185,6 +185,45 @@ TEST_F(EndToEnd, BackEndThatCannotRunIsPassedOver) {
   EXPECT_EQ(Report(r)[0], in_path1.string());
 }
 
+#if defined(__linux__)
+// The dispatcher's paths hold PATH_MAX bytes with the NUL, 4096 on Linux (the system's own limit): a
+// PATH entry whose candidate (the directory, '/' and the name) is 4095 characters long starts the
+// back-end; one of 4096 is not tried (nor could the system start it by that name).
+TEST_F(EndToEnd, PathEntryOfTheLimitAndOneByteOver) {
+  constexpr size_t kLimit = 4096;
+  const std::string name = std::string("/") + kBackEnd;
+  const std::string program = ReadFile(TEST_BACKEND);
+  for (size_t over : {0, 1}) {
+    SCOPED_TRACE(over ? "one byte over" : "the limit");
+    // Nested directories up to the length that leaves the candidate kLimit - 1 + over characters.
+    const size_t want = kLimit - 1 + over - name.size();
+    std::string dir = Dir(over ? "path2" : "path1").string();
+    while (dir.size() + 1 + 200 < want) dir += "/" + std::string(200, 'n');
+    dir += "/" + std::string(want - dir.size() - 1, 'm');
+    ASSERT_EQ(dir.size(), want);
+    fs::create_directories(dir);
+    // Written relative to its directory: one byte over, its whole path is too long to name.
+    const int dir_fd = open(dir.c_str(), O_DIRECTORY | O_RDONLY);
+    ASSERT_GE(dir_fd, 0);
+    const int fd = openat(dir_fd, kBackEnd, O_CREAT | O_WRONLY | O_TRUNC, 0700);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, program.data(), program.size()), static_cast<ssize_t>(program.size()));
+    close(fd);
+    close(dir_fd);
+    ASSERT_EQ((dir + name).size(), kLimit - 1 + over);
+    Result r = Run({"a"}, {"PATH=" + dir});
+    if (over) {
+      EXPECT_EQ(r.status, 255);
+      EXPECT_EQ(r.out, "");
+    } else {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(Report(r), (Strings{dir + name, kBackEnd, "a"}));
+    }
+    EXPECT_EQ(r.err, "");
+  }
+}
+#endif
+
 TEST_F(EndToEnd, MissingBackEndGives255AndNoOutput) {
   const Strings environments[] = {
       {},

@@ -337,6 +337,48 @@ TEST_F(EndToEnd, OverLongPathEntryEndsTheWalkBeforeTheSecondAttempt) {
   EXPECT_EQ(r.Only().line, BackEndLine(in_cwd, "a"));
 }
 
+// The dispatcher's own paths hold 260 bytes, the NUL included. A PATH entry whose candidate (the
+// folder, a backslash and the name) is 259 characters long is tried; one of 260 ends the walk. A
+// current folder that resolves the name into 259 characters gives the second attempt; one that
+// gives 260 leaves none. (A file that is not a program in the program's folder makes the system's
+// own search fail, so that only the dispatcher's attempts can start the back-end.)
+TEST_F(EndToEnd, PathsOfTheLimitAndOneByteOver) {
+  constexpr size_t kLimit = 260;
+  const std::string name = std::string("\\") + k386;
+  for (bool second_attempt : {false, true})
+    for (size_t over : {0, 1}) {
+      TearDown();
+      SetUp();
+      WriteWhole(Dir("bin") + "\\" + k386, "not a program\r\n");
+      // Nested folders up to the length that leaves the candidate kLimit - 1 + over characters.
+      const size_t want = kLimit - 1 + over - name.size();
+      std::string dir = Dir("cwd");
+      while (dir.size() + 1 + 100 < want) {
+        dir += "\\" + std::string(100, 'n');
+        ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr)) << dir;
+      }
+      dir += "\\" + std::string(want - dir.size() - 1, 'm');
+      ASSERT_EQ(dir.size(), want);
+      ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr)) << dir;
+      const std::string back_end = dir + name;
+      ASSERT_EQ(back_end.size(), kLimit - 1 + over);
+      // Copied by its long name, which a 260-character path needs.
+      ASSERT_TRUE(CopyFileA((BuildFolder() + k386).c_str(), ("\\\\?\\" + back_end).c_str(), FALSE)) << back_end;
+      SCOPED_TRACE(std::string(second_attempt ? "current folder, " : "PATH entry, ") + (over ? "one byte over" : "the limit"));
+      Result r = second_attempt ? RunLine("librarian.exe a", {}, dir.substr(root_.size() + 1).c_str())
+                                : Run("a", {"PATH=" + dir});
+      if (over) {
+        EXPECT_EQ(r.status, kAllBitsSet);
+        EXPECT_EQ(r.out, "");
+      } else {
+        EXPECT_EQ(r.status, 0u);
+        EXPECT_EQ(r.Only().line, BackEndLine(back_end, "a"));
+      }
+      EXPECT_EQ(r.err, "");
+      DeleteFileA(("\\\\?\\" + back_end).c_str());
+    }
+}
+
 TEST_F(EndToEnd, MissingBackEndGivesMinusOneAndNoOutput) {
   const Strings environments[] = {
       {},

@@ -67,16 +67,24 @@ License MIT: <https://opensource.org/licenses/MIT>
 if [[ "$("$calc" --list | grep -c -E '^[^ ]+ +[^ ]')" != 185 || "$("$calc" --list | wc -l)" != 185 ]]; then
   echo "FAIL: numcalc --list: not the 185 exports, one a line with its signature"; fail=1
 fi
-# --help is the short usage: synopsis, options, one example, where the rest is; no export list, none of
-# the manual's long sections.
+# --help is the short usage: the usage lines first (as a GNU program's help begins), options, one example,
+# where the rest is; no export list, none of the manual's long sections.
 help="$("$calc" --help)"
-for want in SYNOPSIS OPTIONS EXAMPLE "--list" "numcalc(1)"; do
+[[ "$(head -1 <<<"$help")" == "Usage: numcalc [-b stk|reg] "* && "$(sed -n 2p <<<"$help")" == "  or:  numcalc --compare "* ]] ||
+  { echo "FAIL: numcalc --help does not begin with its Usage: lines:"; head -3 <<<"$help"; fail=1; }
+for want in OPTIONS EXAMPLE "--list" "numcalc(1)"; do
   [[ "$help" == *"$want"* ]] || { echo "FAIL: numcalc --help lacks '$want'"; fail=1; }
 done
 for unwanted in __math2err ARGUMENTS "EXIT STATUS" ENVIRONMENT "point_position"; do
   [[ "$help" != *"$unwanted"* ]] || { echo "FAIL: numcalc --help has '$unwanted'"; fail=1; }
 done
 (( $(wc -l <<<"$help") <= 50 )) || { echo "FAIL: numcalc --help has $(wc -l <<<"$help") lines"; fail=1; }
+
+# numcalc(1) says what numcalc loads, on Linux and on Windows, the status of a load failure, the JSON schema.
+page="$("$calc" --man-page | sed 's/\\-/-/g')"
+for want in libnumerics_stk.so.1 numerics_stk.dll cruntime_stk.dll numcalc.exe "numcalc: cannot load" "JSON: the keys" snake_case; do
+  [[ "$page" == *"$want"* ]] || { echo "FAIL: numcalc --man-page lacks '$want'"; fail=1; }
+done
 
 # Options after the export, in their long form; "--" ends the options there as before the export
 case_ 0 "result: 1.4142135623730951  [0x3FF6A09E667F3BCD]" sqrt 2 --soft
@@ -94,6 +102,18 @@ refused "option --build needs a value: stk or reg" sqrt 2 --build
 refused "sqrt takes 1 argument: double(double) (after the export, options are written long: '-s' was taken as an argument)" sqrt 2 -s
 refused "sqrt takes 1 argument" -- sqrt 2 --soft
 
+# --compare stands anywhere before "--", as other options do, written whole or as a unique beginning;
+# --compare --help is the comparison's usage.
+case_ 0 "stk x87   0x3FEAED548F090CEE  0.8414709848078965" sin 1 --compare
+case_ 0 "stk x87   0x3FEAED548F090CEE  0.8414709848078965" sin --compare 1
+case_ 0 "stk x87   0x3FEAED548F090CEE  0.8414709848078965" --comp sin 1
+case_ 0 "Usage: numcalc --compare [--format=text|tsv|json]" --compare --help
+case_ 0 "Usage: numcalc --compare [--format=text|tsv|json]" sin 1 --compare --help
+case_ 0 "  --range LO:HI" --compare -h
+refused "--build takes stk or reg, not '--compare'" --build --compare sin 1
+refused "not a number: '--compare'" -- sin --compare
+refused "unknown option '--soft' for --compare" sin 1 --compare --soft
+
 # No export: the operand is missing
 for args in "" "--soft"; do
   # shellcheck disable=SC2086
@@ -105,13 +125,10 @@ Try 'numcalc --help' for more information." ]]; then
 done
 
 # Standard output that cannot be written: the write error, status 1, whatever was to be written
-for args in "sqrt 2" "--handler=print sqrt -1" "--help" "--version" "--list" "--man-page"; do
+for args in "sqrt 2" "--handler=print sqrt -1" "--help" "--version" "--list" "--man-page" "--compare --help"; do
   # shellcheck disable=SC2086
   out="$("$calc" $args 2>&1 >/dev/full)"; got=$?
-  # (msvcrt keeps no reason for a failed write that a later close could give: on Win32 the line may end
-  # at "write error".)
-  if [[ $got != 1 || ( "$out" != *"numcalc: write error: No space left on device" &&
-                       ( -z "${NUMCALC_WRITE_ERROR_WITHOUT_REASON:-}" || "$out" != *"numcalc: write error" ) ) ]]; then
+  if [[ $got != 1 || "$out" != *"numcalc: write error: No space left on device" ]]; then
     echo "FAIL: numcalc $args >/dev/full: status $got, wanted 1 with the write error:"; echo "$out"; fail=1
   fi
 done
@@ -122,6 +139,13 @@ refused "--build takes stk or reg, not 'xyz'" --build xyz _FDClass 1
 refused "option --soft takes no value" --soft=1 sqrt 1
 refused "unknown or ambiguous option '--fast'" --fast _FDClass 1
 refused "unknown or ambiguous option '-x'" -x _FDClass 1
+
+# errno as the call left it, whatever numcalc's own writes do after it: with standard error closed (on
+# Linux made buffered, so that numcalc's flush after the call has the report line to write and fails
+# with EBADF) sqrt(-1) still shows EDOM.
+# (stdbuf preloads its library: in a sanitized build ASan is then told not to insist on coming first.)
+out="$(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" stdbuf -e 4096 "$calc" sqrt -1 2>&-)"
+[[ "$out" == *"errno: EDOM"* ]] || { echo "FAIL: numcalc sqrt -1 2>&-: wanted errno: EDOM in:"; echo "$out"; fail=1; }
 
 # The handler installed for the call: print declines (message and errno follow), accept takes the
 # substitute or the chosen result quietly

@@ -357,9 +357,13 @@ TEST_P(Runtime, DefinesNoFunctionOfTheCLibrary) {
 
 NUMERICS_INSTANTIATE_BUILDS(Runtime);
 
-// Run by ctest a second time with CRUNTIME_NO_X87=1 (EXPECT_NO_X87 tells this test which run it is).
+// Run by ctest again with CRUNTIME_NO_X87 set to each value that matters (EXPECT_NO_X87 tells this test
+// which answer is right; EXPECT_X87_VARIABLE_SET that the variable must have reached the program).
 TEST(RuntimeEnvironment, X87FlagsFollowTheProcessorOrTheVariable) {
   const bool off = std::getenv("EXPECT_NO_X87") != nullptr;
+  if (std::getenv("EXPECT_X87_VARIABLE_SET") != nullptr) {
+    ASSERT_NE(std::getenv("CRUNTIME_NO_X87"), nullptr) << "the variable did not reach the program";
+  }
   for (Build b : {Build::Stk, Build::Reg}) {
     const Library &lib = Library::Get(b);
     EXPECT_EQ(lib.real87(), off ? 0 : 1);

@@ -21,9 +21,41 @@ double NiceStep(double step) {
   return 10 * p;
 }
 
+namespace {
+
+// The entries of a legend under a plot, laid out from `left` and wrapped before `right`: each entry's
+// x and line.
+struct LegendPlace {
+  double x;
+  int line;
+};
+std::vector<LegendPlace> LayOutLegend(const std::vector<std::string> &names, double left, double right) {
+  std::vector<LegendPlace> places;
+  double x = left;
+  int line = 0;
+  for (const std::string &name : names) {
+    const double width = 14 + 6.5 * static_cast<double>(name.size()) + 16;
+    if (x > left && x + width > right) x = left, ++line;
+    places.push_back({x, line});
+    x += width;
+  }
+  return places;
+}
+
+}  // namespace
+
 void WriteLinePlot(const std::string &file, const std::string &title, const Range &range,
-                   const std::vector<Series> &series) {
-  Svg svg(file, 680, 300);
+                   const std::vector<Series> &series, const LinePlotLegend &legend) {
+  std::vector<std::string> entries;
+  bool wrong_class = false;
+  for (const Series &one : series) {
+    entries.push_back(one.name);
+    for (const Sample &s : *one.samples) wrong_class = wrong_class || s.wrong_class;
+  }
+  if (wrong_class) entries.push_back("wrong class (the marks along the top)");
+  const std::vector<LegendPlace> places = LayOutLegend(entries, 70, 660);
+  const int legend_lines = legend.below && !places.empty() ? places.back().line + 1 : 0;
+  Svg svg(file, 680, 300 + 16 * legend_lines);
   if (!svg) return;
   const Axis axis{range};
   double largest = 0;
@@ -52,7 +84,14 @@ void WriteLinePlot(const std::string &file, const std::string &title, const Rang
     for (const Sample *m : column_max)
       if (m) svg.Dot(frame.X(axis.At(m->x)), frame.Y(error.At(m->error)), one.colour);
   }
-  if (series.size() > 1) {
+  if (legend.below) {
+    for (size_t k = 0; k < entries.size(); ++k) {
+      const double x = places[k].x, y = 300 + 16 * places[k].line;
+      if (k < series.size()) svg.Box(x, y - 9, 10, 10, series[k].colour);
+      else svg.Line(x + 5, y - 10, x + 5, y - 1, "black");
+      svg.Text(x + 14, y, entries[k]);
+    }
+  } else if (series.size() > 1) {
     double x = 250;
     for (const Series &one : series) {
       svg.Box(x, 28, 10, 10, one.colour);

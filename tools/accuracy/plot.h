@@ -148,11 +148,19 @@ struct Series {
   const std::vector<Sample> *samples;
 };
 
+// How a line plot names what it shows. By default (the accuracy report's plots) a legend above the plot
+// names the series when there are several. legend_below: a legend under the plot that names every
+// series, one alone too, wrapped over as many lines as it takes, and, when any sample is of the wrong
+// class, what the black marks along the top are.
+struct LinePlotLegend {
+  bool below = false;
+};
+
 // One-argument functions: the error against the argument over the range. Every pixel column shows its
 // largest error, and a spread of the other samples shows where most of them lie; results of the wrong
 // class are black marks along the top. A legend names the series when there are several.
 void WriteLinePlot(const std::string &file, const std::string &title, const Range &range,
-                   const std::vector<Series> &series);
+                   const std::vector<Series> &series, const LinePlotLegend &legend = {});
 
 // Two-argument functions: a map over both arguments, each cell coloured by the largest error of its
 // samples (black: a result of the wrong class). order: the second argument is an integer order from

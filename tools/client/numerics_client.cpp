@@ -87,17 +87,62 @@ bool UsesRegparm(Build build, const ExportInfo &info) {
 // spelled, the '@' names included.
 std::string LibraryFileName(Build build) { return std::string("numerics_") + BuildName(build) + ".dll"; }
 
-LoadedLibrary::LoadedLibrary(Build build, const std::string &dir)
-    : build_(build), path_(dir + "/" + LibraryFileName(build)) {
-  std::string native = path_;
+std::string SystemMessage(unsigned long code) {
+  char text[512];
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                           MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text, nullptr);
+  while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ' || text[n - 1] == '.')) --n;
+  return n > 0 ? std::string(text, n) : "error " + std::to_string(code);
+}
+
+namespace {
+
+// The DLLs that the image at `path` imports and the system cannot find (in the image's folder, then
+// the standard search order): what makes its load fail with "module not found" when the image itself
+// is there. The image is mapped without resolving its imports, and its import directory read.
+std::vector<std::string> MissingImports(const std::string &path) {
+  std::vector<std::string> missing;
+  HMODULE image = LoadLibraryExA(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+  if (!image) return missing;
+  const std::string dir = path.substr(0, path.find_last_of('\\') + 1);
+  const auto *base = reinterpret_cast<const unsigned char *>(image);
+  const auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(base);
+  const auto *nt = reinterpret_cast<const IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY &imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (imports.VirtualAddress != 0) {
+    for (const auto *d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR *>(base + imports.VirtualAddress); d->Name; ++d) {
+      const std::string name = reinterpret_cast<const char *>(base + d->Name);
+      char found[MAX_PATH];
+      if (GetFileAttributesA((dir + name).c_str()) == INVALID_FILE_ATTRIBUTES &&
+          SearchPathA(nullptr, name.c_str(), nullptr, sizeof found, found, nullptr) == 0)
+        missing.push_back(name);
+    }
+  }
+  FreeLibrary(image);
+  return missing;
+}
+
+}  // namespace
+
+LoadedLibrary::LoadedLibrary(Build build, const std::string &dir) : build_(build) {
+  std::string native = dir + "\\" + LibraryFileName(build);
   for (char &c : native)
     if (c == '/') c = '\\';
   char full[MAX_PATH];
   const DWORD n = GetFullPathNameA(native.c_str(), sizeof full, full, nullptr);
   if (n > 0 && n < sizeof full) native = full;
+  path_ = native;
   handle_ = reinterpret_cast<void *>(LoadLibraryExA(native.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
   if (!handle_) {
-    error_ = native + ": LoadLibrary failed with error " + std::to_string(GetLastError());
+    const DWORD code = GetLastError();
+    error_ = SystemMessage(code);
+    if (code == ERROR_MOD_NOT_FOUND && GetFileAttributesA(native.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      const std::vector<std::string> missing = MissingImports(native);
+      std::string names;
+      for (const std::string &m : missing) names += (names.empty() ? "" : ", ") + m;
+      if (!missing.empty())
+        error_ = "it imports " + names + ", which " + (missing.size() == 1 ? "is" : "are") + " not found: " + error_;
+    }
     return;
   }
   runtime_ = reinterpret_cast<void *>(GetModuleHandleA((std::string("cruntime_") + BuildName(build) + ".dll").c_str()));

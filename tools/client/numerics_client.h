@@ -67,6 +67,12 @@ class Function<R(A...)> {
   bool regparm_;
 };
 
+#if defined(_WIN32)
+// The system's text for a Win32 error code (FormatMessage, without its line end); the code in decimal
+// when the system has none.
+std::string SystemMessage(unsigned long code);
+#endif
+
 // The file a program loads: the library's run-time name (libnumerics_<build>.so.<major>), which a
 // runtime-only install has; the unversioned name is a development link. On Win32 numerics_<build>.dll.
 std::string LibraryFileName(Build build);
@@ -74,7 +80,9 @@ std::string LibraryFileName(Build build);
 // A loaded build of the library with its runtime stand-in. Never unloaded.
 class LoadedLibrary {
  public:
-  // Loads <dir>/LibraryFileName(build); on failure handle() is null and error() says why.
+  // Loads <dir>/LibraryFileName(build); on failure handle() is null and error() says why (on Win32 the
+  // system's message, naming the DLL it imports that is missing when that is why). path() is the file
+  // in the platform's own spelling (on Win32 the full path, with backslashes).
   LoadedLibrary(Build build, const std::string &dir);
 
   Build build() const { return build_; }

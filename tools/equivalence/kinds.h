@@ -115,7 +115,8 @@ class FunctionKind : public Kind {
           input.Value("cw", start.cw);
           if (start.flags) input.Value("flags", start.flags);
           if (start.dirty) input.Value("dirty", start.dirty);
-          WriteRecord(index, config, input, text);
+          if (side.sink()) side.sink()->Write(index, config, input, text);
+          else WriteRecord(index, config, input, text);
         }
       }
     }

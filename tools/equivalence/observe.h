@@ -2,9 +2,6 @@
 // handler, the x87 state it starts from) and everything it shows beyond its arguments.
 #pragma once
 
-#include <sys/types.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -42,17 +39,35 @@ inline const Config kConfigs[] = {
     {"x87/dirty2", 1, &numerics_client::ReplacingHandler, 2},
     {"x87/dirty3", 1, &numerics_client::ReplacingHandler, 3}};
 
+// Where the text a call writes to standard error is read back: each platform's side has its own (the
+// equivalence side maps an anonymous file, the conformance checker reads a file of its own).
+class StderrCapture {
+ public:
+  virtual ~StderrCapture() = default;
+  // The text written since the last call, and the capture emptied.
+  virtual std::string Take() = 0;
+};
+
+// Where a record-mode call's line goes (the equivalence side prints it; null: standard output).
+class RecordSink {
+ public:
+  virtual ~RecordSink() = default;
+  virtual void Write(long index, const Config &config, Recorder &input, Recorder &observed) = 0;
+};
+
 class Side {
  public:
-  static constexpr size_t kStderrSize = 1 << 20;
-  // stderr_map: standard error's file, mapped (kStderrSize bytes).
-  Side(const SideOptions &options, numerics_client::LoadedLibrary &lib, char *stderr_map)
-      : options_(options), lib_(lib), stderr_map_(stderr_map) {}
+  Side(const SideOptions &options, numerics_client::LoadedLibrary &lib, StderrCapture &capture,
+       RecordSink *sink = nullptr)
+      : options_(options), lib_(lib), capture_(capture), sink_(sink) {}
   bool Start(std::string &error);
+  // Binds the runtime hooks of the library's runtime, without Start's check of where it was loaded from.
+  bool Bind(std::string &error) { return runtime_.Bind(lib_, error); }
 
   const SideOptions &options() const { return options_; }
   numerics_client::LoadedLibrary &lib() const { return lib_; }
   const numerics_client::RuntimeHooks &runtime() const { return runtime_; }
+  RecordSink *sink() const { return sink_; }
 
   // Everything around one call: before it (configuration, errno, x87 state, runtime flags, standard
   // error emptied), the call, and after it the observations that do not belong to the arguments.
@@ -72,7 +87,7 @@ class Side {
     if (options_.status_word) rec.Value("flags", static_cast<uint16_t>(e.status & 0x7F));
     if (condition_codes) rec.Value("codes", static_cast<uint16_t>(e.status & numerics_client::kConditionCodes));
     rec.Value("raised", e.raised);
-    rec.Text("stderr", TakeStderr());
+    rec.Text("stderr", capture_.Take());
     for (const numerics_client::HandlerRecord &h : e.records) {
       rec.Value("handler.type", h.record.type);
       rec.Value("handler.first", h.record.first_arg);
@@ -88,21 +103,10 @@ class Side {
   }
 
  private:
-  // Standard error is an anonymous file mapped into memory, zero-filled, written from offset 0: the text
-  // of a call is the bytes up to the first zero, read without a system call when there is none.
-  std::string TakeStderr() {
-    std::fflush(stderr);
-    if (stderr_map_[0] == 0) return std::string();
-    const size_t n = strnlen(stderr_map_, kStderrSize);
-    std::string text(stderr_map_, n);
-    std::memset(stderr_map_, 0, n);
-    if (lseek(2, 0, SEEK_SET) != 0) std::abort();
-    return text;
-  }
-
   const SideOptions &options_;
   numerics_client::LoadedLibrary &lib_;
-  char *stderr_map_;
+  StderrCapture &capture_;
+  RecordSink *sink_;
   numerics_client::RuntimeHooks runtime_;
 };
 

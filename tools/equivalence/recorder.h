@@ -2,7 +2,9 @@
 // every observed field, and the call state that turns pointers into positions.
 #pragma once
 
+#if !defined(_WIN32)
 #include <dlfcn.h>
+#endif
 
 #include <cinttypes>
 #include <cstdint>
@@ -132,6 +134,15 @@ struct Region {
   const char *name;
 };
 
+// Names the symbol at an address outside the regions ("sym:<name>+<offset>"), or "" for none. A program
+// may install its own (the conformance checker names the exports of the builds it loaded, on every
+// platform); by default dladdr names it where there is one.
+using SymbolNamer = std::string (*)(const void *);
+inline SymbolNamer &CurrentSymbolNamer() {
+  static SymbolNamer namer = nullptr;
+  return namer;
+}
+
 struct CallState {
   std::vector<Region> regions;
   void Add(const void *base, size_t size, const char *name) { regions.push_back({base, size, name}); }
@@ -143,10 +154,16 @@ struct CallState {
       const char *q = static_cast<const char *>(p);
       if (q >= b && q <= b + r.size) return std::string(r.name) + "+" + std::to_string(q - b);
     }
+    if (SymbolNamer namer = CurrentSymbolNamer()) {
+      std::string name = namer(p);
+      return name.empty() ? "other" : name;
+    }
+#if !defined(_WIN32)
     Dl_info info;
     if (dladdr(p, &info) && info.dli_sname)
       return std::string("sym:") + info.dli_sname + "+" +
              std::to_string(static_cast<const char *>(p) - static_cast<const char *>(info.dli_saddr));
+#endif
     return "other";
   }
 };

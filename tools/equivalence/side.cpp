@@ -58,6 +58,26 @@ bool Side::Start(std::string &error) {
 
 namespace {
 
+// Standard error is an anonymous file mapped into memory, zero-filled, written from offset 0: the text of a
+// call is the bytes up to the first zero, read without a system call when there is none.
+class MappedStderr : public StderrCapture {
+ public:
+  static constexpr size_t kSize = 1 << 20;
+  explicit MappedStderr(char *map) : map_(map) {}
+  std::string Take() override {
+    std::fflush(stderr);
+    if (map_[0] == 0) return std::string();
+    const size_t n = strnlen(map_, kSize);
+    std::string text(map_, n);
+    std::memset(map_, 0, n);
+    if (lseek(2, 0, SEEK_SET) != 0) std::abort();
+    return text;
+  }
+
+ private:
+  char *map_;
+};
+
 // Data exports: their bytes, as many as the type has.
 bool RecordData(const ExportInfo &info, const void *address, Recorder &rec) {
   size_t size = 0;
@@ -103,8 +123,8 @@ int RunSide(const SideOptions &options) {
   const int own_stderr = dup(2);
   const int capture = memfd_create("equivalence-stderr", 0);
   void *map = MAP_FAILED;
-  if (capture >= 0 && ftruncate(capture, Side::kStderrSize) == 0)
-    map = mmap(nullptr, Side::kStderrSize, PROT_READ | PROT_WRITE, MAP_SHARED, capture, 0);
+  if (capture >= 0 && ftruncate(capture, MappedStderr::kSize) == 0)
+    map = mmap(nullptr, MappedStderr::kSize, PROT_READ | PROT_WRITE, MAP_SHARED, capture, 0);
   if (own_stderr < 0 || map == MAP_FAILED || dup2(capture, 2) < 0) {
     std::printf("F\tcannot redirect standard error\n");
     return 2;
@@ -128,7 +148,8 @@ int RunSide(const SideOptions &options) {
   if (options.build != "stk" && options.build != "reg") return fail("the build is stk or reg");
   LoadedLibrary lib(options.build == "stk" ? Build::Stk : Build::Reg, options.lib_dir);
   if (!lib.handle()) return fail("cannot load " + lib.path() + ": " + lib.error());
-  Side side(options, lib, static_cast<char *>(map));
+  MappedStderr mapped(static_cast<char *>(map));
+  Side side(options, lib, mapped);
   if (!side.Start(error)) return fail(error);
   int status = 0;
 

@@ -32,7 +32,9 @@
 #endif
 
 #include "numerics_client.h"
+#include "outcome.h"
 #include "plot.h"
+#include "usage.h"
 #include "sampling.h"
 #ifdef NUMCALC_HAVE_MPFR
 #include <mpfr.h>
@@ -63,43 +65,12 @@ struct UsageError {
   std::string text;
 };
 [[noreturn]] void Fail(const std::string &text) { throw UsageError{text}; }
-
-// ---- values ----------------------------------------------------------------------------------------
-
-enum class Format { Double, Float, Extended };
-
-// One part of a result (a real result has one, a complex one two), held exactly.
-struct Part {
-  Format format;
-  long double v;
+// A build that cannot be loaded, or lacks the export: status 1, not the usage status.
+struct LoadError {
+  std::string text;
 };
 
-uint64_t DoubleBits(double d) {
-  uint64_t b;
-  std::memcpy(&b, &d, 8);
-  return b;
-}
-
-std::string Hex(const Part &p) {
-  char t[48];
-  if (p.format == Format::Double) {
-    std::snprintf(t, sizeof t, "0x%016llX", static_cast<unsigned long long>(DoubleBits(static_cast<double>(p.v))));
-  } else if (p.format == Format::Float) {
-    const float f = static_cast<float>(p.v);
-    uint32_t b;
-    std::memcpy(&b, &f, 4);
-    std::snprintf(t, sizeof t, "0x%08X", b);
-  } else {
-    unsigned char bytes[sizeof(long double)] = {};
-    std::memcpy(bytes, &p.v, 10);
-    uint64_t s;
-    uint16_t e;
-    std::memcpy(&s, bytes, 8);
-    std::memcpy(&e, bytes + 8, 2);
-    std::snprintf(t, sizeof t, "0x%04X:%016llX", e, static_cast<unsigned long long>(s));
-  }
-  return t;
-}
+// ---- values ----------------------------------------------------------------------------------------
 
 // The shortest decimal that reads back to the same value of the format (integers below 1e17 written out,
 // "nan", "inf" as C prints them).
@@ -121,8 +92,6 @@ std::string Shortest(const Part &p) {
   }
   return t;
 }
-
-bool SameBits(const Part &a, const Part &b) { return a.format == b.format && Hex(a) == Hex(b); }
 
 // ---- reading arguments -----------------------------------------------------------------------------
 
@@ -349,23 +318,6 @@ bool TwoPaths(const ExportInfo &info, const std::string &base) {
 }
 
 // ---- one call on one side --------------------------------------------------------------------------
-
-struct Outcome {
-  std::vector<Part> parts;
-  std::string text;     // digits, an end offset
-  int error = 0;        // errno
-  std::string report;   // what the library wrote on standard error
-  std::string handler;  // the records offered to the handler
-  std::string raised;   // the runtime's raiser flags
-  std::string x87;      // the x87 status flags the call raised
-};
-
-bool SameOutcome(const Outcome &a, const Outcome &b) {
-  if (a.parts.size() != b.parts.size() || a.text != b.text) return false;
-  for (size_t k = 0; k < a.parts.size(); ++k)
-    if (!SameBits(a.parts[k], b.parts[k])) return false;
-  return true;
-}
 
 // A side: one build on one path, or the host's C library (no library).
 struct Side {
@@ -961,6 +913,7 @@ struct Options {
   bool wide = false;
   std::string name;
   std::vector<std::string> args;
+  bool help = false;  // --help: the comparison's usage, nothing else
 };
 
 // The options of the mode stand anywhere among the export and its arguments (an argument such as -5 is
@@ -982,6 +935,9 @@ Options Parse(int argc, char **argv) {
     };
     if (options && a == "--") {
       options = false;
+    } else if (options && (a == "--help" || a == "-h")) {
+      o.help = true;
+      return o;
     } else if (options && is("--format")) {
       const std::string f = value("--format");
       if (f == "text") o.format = Output::Text;
@@ -1093,14 +1049,14 @@ class Comparison {
     }
     for (Build b : {Build::Stk, Build::Reg}) {
       libs_.push_back(std::make_unique<LoadedLibrary>(b, dir));
-      if (!libs_.back()->handle()) Fail("cannot load " + libs_.back()->path() + ": " + libs_.back()->error());
+      if (!libs_.back()->handle()) throw LoadError{"cannot load " + libs_.back()->path() + ": " + libs_.back()->error()};
     }
     const bool two = TwoPaths(*info_, base_);
     for (const ExportInfo *e : {info_, wide}) {
       if (!e) continue;
       const ShapeRow *shape = FindShape(*e);
       for (const auto &lib : libs_) {
-        if (!lib->Address(*e)) Fail(std::string(e->name) + " is not exported by " + lib->path());
+        if (!lib->Address(*e)) throw LoadError{std::string(e->name) + " is not exported by " + lib->path()};
         const std::string build = numerics_client::BuildName(lib->build());
         const std::string suffix = e == wide ? " wide" : "";
         if (two) {
@@ -1118,6 +1074,15 @@ class Comparison {
       }
     Outcome probe;
     host_ = kHost && CallHost(*shape_, base_, Read(*shape_, Sample(o.range_given ? 1.0 : 0.0)), &probe);
+    // The plot is of the error, so it needs the correctly rounded values: refused before the run, never
+    // an empty file or none.
+    if (!o.plot.empty() && !kMpfr)
+      Fail("--plot draws the error in ulps, which needs MPFR: this numcalc is built without it");
+#ifdef NUMCALC_HAVE_MPFR
+    Exact e;
+    if (!o.plot.empty() && !ComputeExact(*shape_, base_, Read(*shape_, Sample(1.0)), e))
+      Fail("--plot draws the error in ulps, and MPFR has no reference for " + std::string(info_->name));
+#endif
   }
 
   int RunOne() {
@@ -1224,19 +1189,52 @@ class Comparison {
               : "the host C library is not compared in this build";
 
     if (o_.format == Output::Json) {
-      std::string j = "{\"export\": " + Json(info_->name) + ", \"arguments\": [";
-      for (size_t k = 0; k < o_.args.size(); ++k) j += (k ? ", " : "") + Json(o_.args[k]);
-      j += "], \"mpfr\": " + std::string(kMpfr ? "true" : "false") + ", \"host\": " + (host_ ? "true" : "false");
+      // The one schema of numcalc's JSON (numcalc(1), JSON): the same top-level keys as a range's, each
+      // row's facts under snake_case keys, numbers as JSON numbers.
+      auto parts_json = [&](const std::vector<Part> &p, bool hex) {
+        std::vector<std::string> v;
+        for (const Part &x : p) v.push_back(hex ? Json(Hex(x)) : JsonDecimal(x));
+        return v.size() == 1 ? v[0] : "[" + join(v) + "]";
+      };
+      auto names = [](const std::string &list) {  // "invalid,divzero" -> ["invalid", "divzero"]; none -> []
+        if (list == "-") return std::string("null");
+        std::string j = "[";
+        if (list != "none")
+          for (size_t p = 0;;) {
+            const size_t comma = list.find(',', p);
+            j += (p ? ", " : "") + Json(list.substr(p, comma - p));
+            if (comma == std::string::npos) break;
+            p = comma + 1;
+          }
+        return j + "]";
+      };
+      std::string j = "{\"export\": " + Json(info_->name) + ", \"arguments\": " + JsonArguments(o_.args) +
+                      ", \"range\": null, \"mpfr\": " + (kMpfr ? "true" : "false") + ", \"host\": " + (host_ ? "true" : "false");
       j += ", \"exact\": ";
       if (!have_exact) j += "null";
-      else if (has_parts) j += "{\"hex\": " + Json(hexes(exact_parts)) + ", \"decimal\": " + Json(decimals(exact_parts)) + "}";
+      else if (has_parts) j += "{\"hex\": " + parts_json(exact_parts, true) + ", \"decimal\": " + parts_json(exact_parts, false) + "}";
       else j += "{\"digits\": " + Json(exact_text) + "}";
       j += ", \"rows\": [";
-      for (size_t r = 0; r < cells.size(); ++r) {
-        j += r ? ",\n  {" : "\n  {";
-        for (size_t k = 0; k < heads.size(); ++k)
-          j += (k ? ", " : "") + Json(heads[k]) + ": " + (cells[r][k].empty() && heads[k] == "same as" ? "null" : Json(cells[r][k]));
-        j += "}";
+      for (size_t r = 0; r < out.size(); ++r) {
+        const Outcome &x = out[r];
+        const bool library = r < rows_.size();
+        j += (r ? ",\n  {" : "\n  {") + std::string("\"row\": ") + Json(labels[r]);
+        if (has_parts) j += ", \"hex\": " + parts_json(x.parts, true) + ", \"decimal\": " + parts_json(x.parts, false);
+        if (has_text) j += std::string(", \"") + (has_parts ? "text" : "digits") + "\": " + Json(x.text);
+        if (has_parts) {
+          std::vector<std::string> v;
+          for (double e : errors[r]) v.push_back(JsonNumber(e));
+          j += ", \"ulps\": " + (!have_exact || wrong[r] ? std::string("null") : v.size() == 1 ? v[0] : "[" + join(v) + "]");
+          j += std::string(", \"wrong_class\": ") + (!have_exact ? "null" : wrong[r] ? "true" : "false");
+        } else {
+          j += std::string(", \"digits_match\": ") +
+               (!have_exact ? "null" : x.text.rfind(exact_text + " sign ", 0) == 0 ? "true" : "false");
+        }
+        j += ", \"errno\": " + std::to_string(x.error) + ", \"errno_name\": " + Json(ErrnoName(x.error));
+        j += ", \"raised\": " + names(x.raised) + ", \"x87_flags\": " + names(x.x87);
+        if (handler_choice.installed) j += ", \"handler\": " + (x.handler.empty() ? std::string("null") : Json(x.handler));
+        j += ", \"report\": " + (!library || x.report.empty() ? std::string("null") : Json(x.report));
+        j += ", \"same_as\": " + (same[r] < 0 ? std::string("null") : Json(labels[static_cast<size_t>(same[r])])) + "}";
       }
       j += "]}\n";
       std::fputs(j.c_str(), stdout);
@@ -1291,6 +1289,22 @@ class Comparison {
 #else
     return 0;
 #endif
+  }
+
+  // The arguments of a range as written: "x" in the place of the drawn one, the given ones around it.
+  std::vector<std::string> RangeArguments() const {
+    std::vector<std::string> args;
+    size_t given = 0;
+    bool placed = false;
+    for (const char *a = shape_->args; *a; ++a) {
+      if (!placed && (*a == 'd' || *a == 'f' || *a == 'x')) {
+        args.push_back("x");
+        placed = true;
+      } else {
+        args.push_back(given < o_.args.size() ? o_.args[given++] : "0");
+      }
+    }
+    return args;
   }
 
   // The command-line arguments with the range's argument in front of the given ones, as its bit pattern.
@@ -1357,6 +1371,25 @@ class Comparison {
     return j + "\"";
   }
 
+  // A number in JSON: the shortest decimal that reads back to it (finite values), the text "inf",
+  // "-inf" or "nan" otherwise, which JSON has no number for.
+  static std::string JsonNumber(double v) {
+    if (std::isnan(v)) return "\"nan\"";
+    if (std::isinf(v)) return v < 0 ? "\"-inf\"" : "\"inf\"";
+    return Shortest(D(v));
+  }
+  // A result's shortest decimal as a JSON number (an 80-bit value keeps its 21 digits).
+  static std::string JsonDecimal(const Part &p) {
+    if (!std::isfinite(p.v)) return JsonNumber(static_cast<double>(p.v));
+    return Shortest(p);
+  }
+  // The arguments as given: one string each, and for a range "x" in the place of the drawn one.
+  std::string JsonArguments(const std::vector<std::string> &args) const {
+    std::string j = "[";
+    for (size_t k = 0; k < args.size(); ++k) j += (k ? ", " : "") + Json(args[k]);
+    return j + "]";
+  }
+
   static void PrintTsv(const std::vector<std::string> &c) {
     std::string line;
     for (size_t k = 0; k < c.size(); ++k) {
@@ -1369,7 +1402,8 @@ class Comparison {
 
   static bool Colour() {
     const char *term = std::getenv("TERM");
-    return isatty(fileno(stdout)) && !std::getenv("NO_COLOR") && !(term && !std::strcmp(term, "dumb"));
+    const char *no_colour = std::getenv("NO_COLOR");  // the convention: present and not empty
+    return isatty(fileno(stdout)) && !(no_colour && *no_colour) && !(term && !std::strcmp(term, "dumb"));
   }
 
   static void PrintTable(const std::vector<std::string> &heads, const std::vector<std::vector<std::string>> &cells,
@@ -1493,7 +1527,15 @@ int Comparison::RunRange() {
     for (size_t q = 0; q < n_rows; ++q) c.push_back(q == r ? "-" : std::to_string(differ[r][q]));
     cells.push_back(c);
   }
-  const std::string what = std::string(info_->name) + " over [" + Shortest(D(o_.lo)) + ", " + Shortest(D(o_.hi)) + "]" +
+  // The call with the drawn argument as x where others are given (pow(x, 2)); the name alone otherwise.
+  const std::vector<std::string> range_args = RangeArguments();
+  std::string call = info_->name;
+  if (range_args.size() > 1) {
+    call += "(";
+    for (size_t k = 0; k < range_args.size(); ++k) call += (k ? ", " : "") + range_args[k];
+    call += ")";
+  }
+  const std::string what = call + " over [" + Shortest(D(o_.lo)) + ", " + Shortest(D(o_.hi)) + "]" +
                            (range.logarithmic ? " (logarithmic draws)" : " (uniform draws)") + ", " +
                            std::to_string(o_.samples) + " samples, seed " + std::to_string(o_.seed);
   if (o_.format == Output::Tsv) {
@@ -1502,20 +1544,25 @@ int Comparison::RunRange() {
     return 0;
   }
   if (o_.format == Output::Json) {
-    std::string j = "{\"export\": " + Json(info_->name) + ", \"lo\": " + argument(o_.lo) + ", \"hi\": " + argument(o_.hi) +
+    std::string j = "{\"export\": " + Json(info_->name) + ", \"arguments\": " + JsonArguments(range_args) +
+                    ", \"range\": {\"lo\": " + JsonNumber(o_.lo) + ", \"hi\": " + JsonNumber(o_.hi) +
+                    ", \"draws\": " + (range.logarithmic ? "\"logarithmic\"" : "\"uniform\"") +
                     ", \"samples\": " + std::to_string(o_.samples) + ", \"seed\": " + std::to_string(o_.seed) +
-                    ", \"mpfr\": " + (kMpfr ? "true" : "false") + ", \"rows\": [";
+                    "}, \"mpfr\": " + (kMpfr ? "true" : "false") + ", \"host\": " + (host_ ? "true" : "false") +
+                    ", \"exact\": null, \"rows\": [";
     for (size_t r = 0; r < n_rows; ++r) {
       j += (r ? ",\n  {" : "\n  {") + Json("row") + ": " + Json(labels[r]);
       if (have_errors)
-        j += ", \"max_ulps\": " + (max_error[r] < 0 ? std::string("null") : argument(max_error[r])) +
-             ", \"at\": " + (max_error[r] < 0 ? std::string("null") : argument(max_at[r])) +
-             ", \"mean_ulps\": " + (measured[r] ? argument(sum[r] / static_cast<double>(measured[r])) : std::string("null")) +
+        j += ", \"max_ulps\": " + (max_error[r] < 0 ? std::string("null") : JsonNumber(max_error[r])) +
+             ", \"at\": " + (max_error[r] < 0 ? std::string("null") : JsonNumber(max_at[r])) +
+             ", \"mean_ulps\": " + (measured[r] ? JsonNumber(sum[r] / static_cast<double>(measured[r])) : std::string("null")) +
              ", \"wrong_class\": " + std::to_string(wrong[r]);
-      j += ", \"differs\": {";
+      j += ", \"differs\": [";
       for (size_t q = 0; q < n_rows; ++q)
-        if (q != r) j += std::string(j.back() == '{' ? "" : ", ") + Json(labels[q]) + ": " + std::to_string(differ[r][q]);
-      j += "}}";
+        if (q != r)
+          j += std::string(j.back() == '[' ? "" : ", ") + "{\"from\": " + Json(labels[q]) + ", \"draws\": " +
+               std::to_string(differ[r][q]) + "}";
+      j += "]}";
     }
     j += "]}\n";
     std::fputs(j.c_str(), stdout);
@@ -1534,21 +1581,39 @@ int Comparison::RunRange() {
     char mark;
   } kLook[] = {{"#1f77b4", '*'}, {"#d62728", 'o'}, {"#2ca02c", '+'}, {"#ff7f0e", 'x'}, {"#9467bd", 'h'},
                {"#8c564b", '#'}, {"#e377c2", '%'}, {"#7f7f7f", '@'}, {"#bcbd22", '&'}};
+  // Rows with the same result in every draw have the same errors: they are one series, named after all
+  // of them ("stk x87 = reg x87"), so that none hides another.
   std::vector<accuracy::Series> series;
+  std::vector<size_t> head(n_rows);
   for (size_t r = 0; r < n_rows; ++r) {
+    head[r] = r;
+    for (size_t q = 0; q < r && head[r] == r; ++q)
+      if (head[q] == q && differ[q][r] == 0) head[r] = q;
+    if (head[r] != r) continue;
+    std::string name = labels[r];
+    for (size_t q = r + 1; q < n_rows; ++q)
+      if (differ[r][q] == 0 && std::none_of(head.begin(), head.begin() + static_cast<ptrdiff_t>(r), [&](size_t h) {
+            return h != r && differ[h][q] == 0;
+          }))
+        name += " = " + labels[q];
     const auto &look = r + 1 == n_rows && host_ ? kLook[4] : kLook[std::min<size_t>(r < 4 ? r : r + 1, 8)];
-    series.push_back({labels[r], look.colour, look.mark, &samples[r]});
+    series.push_back({name, look.colour, look.mark, &samples[r]});
   }
   if (!o_.plot.empty()) {
     FILE *probe = std::fopen(o_.plot.c_str(), "w");
     if (!probe) Fail("cannot write " + o_.plot + ": " + std::strerror(errno));
     std::fclose(probe);
-    accuracy::WriteLinePlot(o_.plot, std::string(info_->name) + ": error in ulps (log scale)", range, series);
+    // The error axis is log10(1 + ulps): close to linear below one ulp, logarithmic above.
+    accuracy::LinePlotLegend legend;
+    legend.below = true;
+    accuracy::WriteLinePlot(o_.plot, call + ": error in ulps (scale log(1 + ulps): near linear below 1, logarithmic above)",
+                            range, series, legend);
     std::printf("\nplot written to %s\n", o_.plot.c_str());
     return 0;
   }
   std::printf("\nerror in ulps against x (the largest of each column;");
-  for (const auto &s : series) std::printf(" %c %s", s.mark, s.name.c_str());
+  for (size_t k = 0; k < series.size(); ++k)
+    std::printf("%s %c %s", k ? "," : "", series[k].mark, series[k].name.c_str());
   std::printf(", earlier rows drawn over later ones; ! a result of the wrong class)\n\n");
   std::reverse(series.begin(), series.end());
   std::fputs(accuracy::TextPlot(range, series, 64, 12).c_str(), stdout);
@@ -1560,11 +1625,19 @@ int Comparison::RunRange() {
 int Run(int argc, char **argv, const std::string &library_dir) {
   try {
     const Options o = Parse(argc, argv);
+    if (o.help) {
+      const std::string text = numcalc_usage::CompareHelp();
+      std::fwrite(text.data(), 1, text.size(), stdout);
+      return 0;
+    }
     Comparison c(o, library_dir);
     return o.range_given ? c.RunRange() : c.RunOne();
   } catch (const UsageError &e) {
     std::fprintf(stderr, "numcalc: %s\n", e.text.c_str());
     return 2;
+  } catch (const LoadError &e) {
+    std::fprintf(stderr, "numcalc: %s\n", e.text.c_str());
+    return 1;
   }
 }
 

@@ -49,6 +49,11 @@ struct UsageError {
 
 [[noreturn]] void Fail(const std::string &text) { throw UsageError{text}; }
 
+// A library that cannot be loaded, or lacks the export: not a usage error, status 1 (numcalc(1)).
+struct LoadError {
+  std::string text;
+};
+
 std::string Hex(unsigned long long v, int digits) {
   char b[40];
   std::snprintf(b, sizeof b, "0x%0*llX", digits, v);
@@ -581,16 +586,20 @@ struct Thunk<R(A...)> {
     numerics_client::Function<R(A...)> fn(call.lib.Address(call.info.name),
                                           numerics_client::UsesRegparm(call.lib.build(), call.info));
     std::fflush(stdout);  // so that the library's message line stands where the call happened
+    // errno is read as the call leaves it, before numcalc's own flushes and writes can change it (a
+    // flush of a closed standard error sets EBADF).
+    int error = 0;
     errno = 0;
     if constexpr (std::is_void_v<R>) {
       fn(std::get<I>(params).Pass()...);
+      error = errno;
       std::fflush(stderr);
     } else {
       R result = fn(std::get<I>(params).Pass()...);
+      error = errno;
       std::fflush(stderr);
       std::printf("result: %s\n", Show(result).c_str());
     }
-    const int error = errno;
     size_t index = 0;
     auto after = [&](auto &p) {
       ++index;
@@ -649,12 +658,40 @@ const Entry kEntries[] = {
 #undef NUMERICS_DATA
 };
 
+// Why a write to standard output failed: errno, and on Win32 the system's error code as well, which
+// msvcrt does not always turn into an errno (a write to a full device leaves errno 0).
+struct WriteFailure {
+  int error = 0;
+  unsigned long system = 0;
+  bool failed = false;
+
+  void Take() {
+    error = errno;
+#if defined(_WIN32)
+    system = GetLastError();
+#endif
+    failed = true;
+  }
+  std::string Reason() const {
+    if (error) return std::strerror(error);
+#if defined(_WIN32)
+    if (system) return numerics_client::SystemMessage(system);
+#endif
+    return "";
+  }
+};
+
 // The reason the first write of a text failed (a text longer than the stream's buffer fails while it
-// is written, and leaves nothing for the final flush to fail on); 0 while none did.
-int text_write_error = 0;
+// is written, and leaves nothing for the final flush to fail on); none while none did.
+WriteFailure text_write_failure;
 
 void Put(const std::string &text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() && !text_write_error) text_write_error = errno;
+#if defined(_WIN32)
+  SetLastError(0);
+#endif
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() && !text_write_failure.failed)
+    text_write_failure.Take();
 }
 
 void Help() { Put(numcalc_usage::PlainText()); }
@@ -721,13 +758,13 @@ struct Options {
   std::vector<const char *> args;  // the export's arguments
 };
 
-enum : int { kHandlerOption = 256, kVersionOption, kManPageOption };
+enum : int { kHandlerOption = 256, kVersionOption, kManPageOption, kCompareOption };
 
 const option kLongOptions[] = {
     {"build", required_argument, nullptr, 'b'},         {"soft", no_argument, nullptr, 's'},
     {"handler", required_argument, nullptr, kHandlerOption}, {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersionOption},  {"man-page", no_argument, nullptr, kManPageOption},
-    {"list", no_argument, nullptr, 'l'},
+    {"list", no_argument, nullptr, 'l'},              {"compare", no_argument, nullptr, kCompareOption},
     {nullptr, 0, nullptr, 0}};
 
 // The name of an option as the user wrote it, for messages.
@@ -848,8 +885,45 @@ bool ParseCommandLine(int argc, char **argv, Options *o) {
   return go_on;
 }
 
+// --compare, as written or as a unique beginning of it ("--comp"), wherever it stands before "--": the
+// command line without it, or false when it is not there. The value of an option that takes one is
+// skipped ("--build --compare" gives --build a value).
+bool TakeCompare(int argc, char **argv, std::vector<char *> *rest) {
+  int at = 0;
+  for (int i = 1; i < argc && !at; ++i) {
+    const std::string a = argv[i];
+    if (a == "--") break;
+    if (a == "-b") {
+      ++i;
+      continue;
+    }
+    if (a.rfind("--", 0) != 0 || a.size() < 3 || a.find('=') != std::string::npos) continue;
+    const std::string name = a.substr(2);
+    int matches = 0;
+    bool compare = false, value = false;
+    for (const option &o : kLongOptions) {
+      if (!o.name || std::strncmp(o.name, name.c_str(), name.size()) != 0) continue;
+      ++matches;
+      compare = !std::strcmp(o.name, "compare");
+      value = o.has_arg == required_argument;
+      if (o.name == name) {
+        matches = 1;
+        break;
+      }
+    }
+    if (matches == 1 && compare) at = i;
+    else if (matches == 1 && value) ++i;
+  }
+  if (!at) return false;
+  for (int i = 1; i < argc; ++i)
+    if (i != at) rest->push_back(argv[i]);
+  return true;
+}
+
 int Numcalc(int argc, char **argv) {
-  if (argc > 1 && !std::strcmp(argv[1], "--compare")) return numcalc_compare::Run(argc - 2, argv + 2, LibraryDir());
+  std::vector<char *> compare;
+  if (TakeCompare(argc, argv, &compare))
+    return numcalc_compare::Run(static_cast<int>(compare.size()), compare.data(), LibraryDir());
   try {
     Options opt;
     if (!ParseCommandLine(argc, argv, &opt)) return 0;
@@ -862,8 +936,8 @@ int Numcalc(int argc, char **argv) {
     const Build build = reg_name ? Build::Reg : opt.build;
 
     static const numerics_client::LoadedLibrary lib(build, LibraryDir());
-    if (!lib.handle()) Fail("cannot load " + lib.path() + ": " + lib.error());
-    if (!lib.Address(info->name)) Fail(std::string(info->name) + " is not exported by " + lib.path());
+    if (!lib.handle()) throw LoadError{"cannot load " + lib.path() + ": " + lib.error()};
+    if (!lib.Address(info->name)) throw LoadError{std::string(info->name) + " is not exported by " + lib.path()};
     if (opt.soft) *static_cast<unsigned char *>(lib.RuntimeSymbol("__real87")) = 0;
     if (opt.handler) {
       const ExportInfo *set = numerics_client::FindExport("_set_matherr");
@@ -885,6 +959,9 @@ int Numcalc(int argc, char **argv) {
   } catch (const UsageError &e) {
     std::fprintf(stderr, "numcalc: %s\n", e.text.c_str());
     return 2;
+  } catch (const LoadError &e) {
+    std::fprintf(stderr, "numcalc: %s\n", e.text.c_str());
+    return 1;
   }
 }
 
@@ -894,15 +971,23 @@ int Numcalc(int argc, char **argv) {
 int main(int argc, char **argv) {
   const int status = Numcalc(argc, argv);
   const bool failed_before = std::ferror(stdout) != 0;
+  // A write that failed on the way (msvcrt writes at once to a character device such as /dev/full)
+  // left its reason in errno, which nothing numcalc does after it resets.
+  if (failed_before && !text_write_failure.failed) text_write_failure.Take();
 #if defined(__GLIBC__)
   const bool pending = __fpending(stdout) != 0;
 #else
   const bool pending = true;  // the C runtime cannot say whether bytes were waiting: a failed close counts
 #endif
   errno = 0;
+#if defined(_WIN32)
+  SetLastError(0);
+#endif
+  WriteFailure close;
   const bool failed_now = std::fclose(stdout) != 0 && (pending || errno != EBADF);
+  if (failed_now) close.Take();
   if (!failed_before && !failed_now) return status;
-  const int error = failed_now ? errno : text_write_error;
-  std::fprintf(stderr, "numcalc: write error%s%s\n", error ? ": " : "", error ? std::strerror(error) : "");
+  const std::string reason = (failed_now && !close.Reason().empty() ? close : text_write_failure).Reason();
+  std::fprintf(stderr, "numcalc: write error%s%s\n", reason.empty() ? "" : ": ", reason.c_str());
   return 1;
 }

@@ -40,7 +40,9 @@ const Line kUsage[] = {
 
     {Kind::Section, "DESCRIPTION", In::Manual},
     {Kind::Paragraph,
-     "numcalc loads libnumerics_stk.so or libnumerics_reg.so, calls the named export with the given arguments "
+     "numcalc loads libnumerics_stk.so.1 or libnumerics_reg.so.1 (from the lib folder beside its bin folder; on "
+     "Windows numerics_stk.dll or numerics_reg.dll, with the runtime cruntime_stk.dll or cruntime_reg.dll they "
+     "import, from numcalc.exe's own folder), calls the named export with the given arguments "
      "through the signature of its row in the export list, and prints the result as a value and as its bit "
      "pattern, every output argument, errno after the call, and the exceptions the runtime's raisers recorded. "
      "The library's own message line (for example \"Domain error in sqrt\") appears on standard error as the "
@@ -78,12 +80,14 @@ const Line kUsage[] = {
     {Kind::Term, "--compare"},
     {Kind::Body,
      "Compare one call across both builds, both paths, the host C library and the correctly rounded value "
-     "(numcalc --compare sin 1e22; its options and worked examples are in numcalc(1), COMPARISON). It must be "
-     "the first word after numcalc.",
+     "(numcalc --compare sin 1e22, or numcalc sin 1e22 --compare; numcalc --compare --help lists its options, "
+     "numcalc(1), COMPARISON, has the rest).",
      In::Help},
     {Kind::Body,
      "Compare one call across both builds, both paths, the host C library and the correctly rounded value "
-     "(COMPARISON below). It must be the first word after numcalc.",
+     "(COMPARISON below). Like the other options it may stand before or after the export (numcalc sin 1e22 "
+     "--compare), but not after --; with it only the comparison's options are taken. numcalc --compare --help "
+     "prints the comparison's own usage.",
      In::Manual},
     {Kind::Term, "-h, --help"},
     {Kind::Body, "Print this text.", In::Help},
@@ -182,7 +186,7 @@ const Line kUsage[] = {
      "flags), x87 flags (the x87 status flags the call raised: IE, DE, ZE, OE, UE, PE), handler (with "
      "--handler: the records offered), report (the library's message line) and same as (the first row "
      "with the same bits). The last line groups the rows that agree bit for bit. On a terminal the hex "
-     "cells that differ from the first row are red; in a pipe, or with NO_COLOR set, there is no colour."},
+     "cells that differ from the first row are red; in a pipe, with TERM=dumb, or with NO_COLOR set to anything but the empty text, there is no colour."},
     {Kind::Paragraph,
      "Real functions of one or two arguments and of an integer order, complex functions (both parts, as "
      "re, im), the 80-bit arithmetic and conversions (against the value correctly rounded to 64 bits), the "
@@ -191,13 +195,32 @@ const Line kUsage[] = {
      "zero, in the column digits match). Built without MPFR, numcalc prints the rows and says that the "
      "error column needs MPFR; the Win32 build has no host row and says so."},
     {Kind::Paragraph,
-     "The options of the comparison may stand anywhere after --compare; an argument such as -5 is not one "
-     "of them, and -- ends them."},
+     "The options of the comparison may stand anywhere on the command line; an argument such as -5 is not "
+     "one of them, and -- ends them. -h or --help prints the comparison's usage."},
     {Kind::Term, "--format=text|tsv|json"},
     {Kind::Body,
-     "The same facts for scripts: tsv has a header line, then the row exact and one line per row; json "
-     "one object with the export, its arguments, whether MPFR and the host are there, the exact value and "
-     "the rows."},
+     "The same facts for scripts: tsv has a header line, then the row exact and one line per row (for a "
+     "range, the table); json one object in one schema for a single call and a range (its keys: numcalc(1)).",
+     In::Help},
+    {Kind::Body,
+     "The same facts for scripts: tsv has a header line, then the row exact and one line per row (for a "
+     "range, the table); json one object in one schema for a single call and a range.",
+     In::Manual},
+    {Kind::Body,
+     "JSON: the keys export (the list name), arguments (the arguments as given, as strings; for a range \"x\" "
+     "in the place of the drawn one, as [\"x\", \"2\"] for pow 2 --range 0:10), range (null for one call; "
+     "else lo, hi, draws \"uniform\" or \"logarithmic\", samples, seed), mpfr and host (true or false), exact "
+     "(null, or hex and decimal, or digits) and rows, one object a row. Every key is in snake_case and every "
+     "number a JSON number; where JSON has no number the value is the string \"inf\", \"-inf\" or \"nan\". "
+     "A row of one call: row (its label), hex (a string) and decimal (a number), both a pair [re, im] for a "
+     "complex result; text (an end offset, a scan status) or digits where the export has them; ulps (a number "
+     "or a pair; null without MPFR's value or for a wrong class), wrong_class (true, false or null) or, for "
+     "digits, digits_match; errno (a number) and errno_name (\"0\", \"EDOM\", \"ERANGE\" or the number); raised "
+     "and x87_flags (arrays of the flag names, null for the host); handler (with --handler: the records, or "
+     "null); report (the message line, null for none) and same_as (a row label or null). A row of a range: "
+     "row, max_ulps, at, mean_ulps and wrong_class (the count) where MPFR gives the errors, and differs, an "
+     "array of {from: a row label, draws: the number of draws in which the two differ}.",
+     In::Manual},
     {Kind::Term, "--range LO:HI"},
     {Kind::Body,
      "Measure over seeded draws from LO to HI instead of one call (uniform, or logarithmic for a positive "
@@ -209,7 +232,12 @@ const Line kUsage[] = {
     {Kind::Term, "--samples N, --seed S"},
     {Kind::Body, "The number of draws (default 1000) and the seed of the generator (default 1)."},
     {Kind::Term, "--plot FILE"},
-    {Kind::Body, "With --range: write the plot as an SVG file instead, one colour per row."},
+    {Kind::Body,
+     "With --range: write the plot as an SVG file instead, one colour per row; rows with the same result in "
+     "every draw are drawn once and named together (stk x87 = reg x87), here and in the plot in text, and the "
+     "legend under the plot names them all and the marks of results of the wrong class. The plot is of the error, so "
+     "it is refused (status 2, nothing written) by a numcalc built without MPFR and for an export MPFR has no "
+     "reference for."},
     {Kind::Term, "--wide"},
     {Kind::Body, "For a narrow text entry (strtod, atof, __Strtold, ecvt, fcvt): the wide form's rows beside it."},
     {Kind::Term, "--handler=print|accept[:VALUE]"},
@@ -246,9 +274,10 @@ const Line kUsage[] = {
     {Kind::Section, "EXIT STATUS", In::Manual},
     {Kind::Paragraph,
      "0 after the call; 1 when standard output cannot be written (\"numcalc: write error: No space left on "
-     "device\"); 2 for an unknown option or export, a missing or malformed value, or a wrong number of "
-     "arguments, with a one-line message on standard error (and, when no export is named, \"Try 'numcalc "
-     "--help' for more information.\")."},
+     "device\"), or when a library cannot be loaded or lacks the export (\"numcalc: cannot load ...\", naming "
+     "the file that is missing and the system's reason); 2 for an unknown option or export, a missing or "
+     "malformed value, or a wrong number of arguments, with a one-line message on standard error (and, when "
+     "no export is named, \"Try 'numcalc --help' for more information.\")."},
 
     {Kind::Section, "ENVIRONMENT", In::Manual},
     {Kind::Term, "CRUNTIME_NO_X87"},
@@ -355,10 +384,30 @@ std::string Roff(const std::string &text) {
 
 }  // namespace
 
+// The synopsis as a GNU program's help begins: "Usage: numcalc ...", then "  or:  numcalc ..." for the
+// other forms (those that `starts` picks), and the one-line description of the NAME section.
+std::string UsageLines(bool (*starts)(const std::string &)) {
+  std::string out, section, what;
+  for (const Line &l : kUsage) {
+    if (l.kind == Kind::Section) section = l.text;
+    if (section == "NAME" && l.kind == Kind::Paragraph) {
+      const std::string name = l.text;
+      what = name.substr(name.find(" - ") + 3);
+      what[0] = static_cast<char>(what[0] - 'a' + 'A');
+    }
+    if (section == "SYNOPSIS" && l.kind == Kind::Code && starts(l.text))
+      out += std::string(out.empty() ? "Usage: " : "  or:  ") + l.text + "\n";
+  }
+  return out + what + ".\n";
+}
+
 std::string PlainText() {
-  std::string out;
+  std::string out = UsageLines([](const std::string &) { return true; });
   Kind previous = Kind::Section;
+  std::string section;
   for (const Line &l : LinesFor(In::Help)) {
+    if (l.kind == Kind::Section) section = l.text;
+    if (section == "NAME" || section == "SYNOPSIS") continue;  // the usage lines above say it
     switch (l.kind) {
       case Kind::Section:
         out += out.empty() ? "" : "\n";
@@ -381,6 +430,22 @@ std::string PlainText() {
     }
     previous = l.kind;
   }
+  return out;
+}
+
+std::string CompareHelp() {
+  std::string out = UsageLines([](const std::string &t) { return t.rfind("numcalc --compare", 0) == 0; });
+  out.replace(out.rfind('\n', out.size() - 2) + 1, std::string::npos,
+              "Compare one call across both builds, both paths, the host C library and the correctly rounded value.\n");
+  out += "\nOPTIONS OF THE COMPARISON\n";
+  std::string section;
+  for (const Line &l : kUsage) {
+    if (l.kind == Kind::Section) section = l.text;
+    if (section != "COMPARISON" || l.in == In::Manual) continue;
+    if (l.kind == Kind::Term) out += "  " + std::string(l.text) + "\n";
+    if (l.kind == Kind::Body) Fold(out, l.text, 6);
+  }
+  out += "\nThe columns, the rows and worked examples: numcalc(1), COMPARISON (man numcalc).\n";
   return out;
 }
 

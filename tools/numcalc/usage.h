@@ -9,6 +9,8 @@ namespace numcalc_usage {
 
 // The short usage as plain text, for --help.
 std::string PlainText();
+// The comparison's own usage, for numcalc --compare --help: its synopsis and options.
+std::string CompareHelp();
 // The whole usage as a manual page in the man macros, section 1.
 std::string ManPage();
 // What --version prints: name and version, copyright, licence.
