@@ -42,12 +42,9 @@ install(DIRECTORY ${numerics_html}/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/html COM
 
 # The debug files, and the installed (stripped) binaries' links to them: objcopy --add-gnu-debuglink
 # after the binary's own install rule, which strips it in a package (the rules run in their order).
-list(LENGTH NUMERICS_DEBUG_BINARIES n)
-math(EXPR last "${n} - 1")
-foreach(i RANGE 0 ${last} 2)
-  math(EXPR j "${i} + 1")
-  list(GET NUMERICS_DEBUG_BINARIES ${i} target)
-  list(GET NUMERICS_DEBUG_BINARIES ${j} file)
+set(pairs ${NUMERICS_DEBUG_BINARIES})
+while(pairs)
+  list(POP_FRONT pairs target file)
   # The component of the binary's install rule: the DLL's own (numerics_stk, cruntime_stk ...), or tools.
   get_filename_component(component ${file} NAME_WE)
   if(file MATCHES "\\.exe$")
@@ -55,10 +52,10 @@ foreach(i RANGE 0 ${last} 2)
   endif()
   set(debug ${PROJECT_BINARY_DIR}/debug/${file}.debug)
   install(FILES ${debug} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT debug)
-  install(CODE "execute_process(COMMAND \"${NUMERICS_MINGW_OBJCOPY}\" --remove-section=.gnu_debuglink
+  install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.gnu_debuglink
     \"--add-gnu-debuglink=${debug}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${file}\"
     COMMAND_ERROR_IS_FATAL ANY)" COMPONENT ${component})
-endforeach()
+endwhile()
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
 set(CPACK_COMPONENTS_ALL numerics_stk numerics_reg cruntime_stk cruntime_reg dev doc tools debug)

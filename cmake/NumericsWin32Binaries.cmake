@@ -3,7 +3,7 @@
 #     copyright from LICENSE's copyright line, a description, the original file name; generated at
 #     configure time and compiled by the toolchain's resource compiler (windres);
 #   - for the console programs, the TERMINAL_SERVER_AWARE flag Windows linkers set on programs
-#     (--tsaware): a program so marked gets no per-session compatibility redirection.
+#     (--tsaware): a program so marked gets no per-session compatibility redirection;
 #   - debug information apart: debug/<file>.debug (objcopy --only-keep-debug) holds the binary's debug
 #     information; the package's stripped copy of the binary gets a .gnu_debuglink naming it, and the
 #     .debug files are the package's second ZIP (cmake/NumericsPackageWin32.cmake).
@@ -13,9 +13,9 @@
 file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE numerics_copyright REGEX "^Copyright " LIMIT_COUNT 1)
 string(REGEX REPLACE "^Copyright \\([cC]\\) [0-9, -]+ " "" NUMERICS_COMPANY "${numerics_copyright}")
 set(NUMERICS_COPYRIGHT "${numerics_copyright}. MIT License.")
-set(NUMERICS_DEBUG_BINARIES "" CACHE INTERNAL "")
 
-# numerics_version_resource(<target> <file name> <description>)
+# numerics_version_resource(<target> <file name> <description>): the resource, and the debug file
+# (numerics_separate_debug) of the same shipped binary.
 function(numerics_version_resource target file description)
   set(NUMERICS_RC_FILE "${file}")
   get_filename_component(NUMERICS_RC_INTERNAL "${file}" NAME_WE)
@@ -34,14 +34,17 @@ function(numerics_version_resource target file description)
 endfunction()
 
 # numerics_separate_debug(<target> <file name>): debug/<file>.debug made from the linked binary, and
-# numerics_debug_files the list of "<target>;<file>" pairs that cmake/NumericsPackageWin32.cmake installs
-# (the .debug file, and the installed binary's link to it, made after the install stripped it).
-find_program(NUMERICS_MINGW_OBJCOPY ${NUMERICS_MINGW_PREFIX}-objcopy REQUIRED)
+# NUMERICS_DEBUG_BINARIES the list of <target> <file> pairs that cmake/NumericsPackageWin32.cmake
+# installs (the .debug file, and the installed binary's link to it, made after the install stripped it).
+# Without the toolchain's objcopy (CMAKE_OBJCOPY) there are no debug files.
 set(NUMERICS_DEBUG_BINARIES "" CACHE INTERNAL "")
 function(numerics_separate_debug target file)
+  if(NOT CMAKE_OBJCOPY)
+    return()
+  endif()
   set(debug ${PROJECT_BINARY_DIR}/debug/${file}.debug)
   add_custom_command(OUTPUT ${debug}
-    COMMAND ${NUMERICS_MINGW_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> ${debug}
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> ${debug}
     DEPENDS ${target} COMMENT "Debug information of ${file} in ${file}.debug" VERBATIM)
   add_custom_target(${target}_debug ALL DEPENDS ${debug})
   set(NUMERICS_DEBUG_BINARIES ${NUMERICS_DEBUG_BINARIES} ${target} ${file} CACHE INTERNAL "")

@@ -66,9 +66,10 @@ std::string Tokens(size_t limit) {
   return out;
 }
 
-std::string FilePath() {
-  static const std::string path = (std::filesystem::temp_directory_path() /
-                                   ("librarian-optionfile-" + std::to_string(getpid()))).string();
+// The file of the run's inputs, written for each and removed once it is read.
+const std::string &FilePath() {
+  static const std::string path =
+      (std::filesystem::temp_directory_path() / ("librarian-optionfile-" + std::to_string(getpid()))).string();
   return path;
 }
 
@@ -104,9 +105,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       std::abort();
   }
   if (OpenFileContext(path.c_str()) != 0) std::abort();
+  if (through_pipe) {
+    close(pipe_ends[0]);
+  } else {
+    std::remove(path.c_str());  // read whole at open
+  }
   const std::string from_file = Tokens(limit);
   CloseContext();
-  if (through_pipe) close(pipe_ends[0]);
 
   if (from_file != from_variable) {
     std::fprintf(stderr, "%s%s: the file gives\n  %s\nthe variable\n  %s\n", crlf ? "CR LF text" : "byte for byte",

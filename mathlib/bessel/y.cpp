@@ -11,7 +11,8 @@
 // same report and with nothing else set. yn(n, +0) for n other than 0 calls y0 and y1, so the logarithm
 // reports twice, and returns the -HUGE_VAL of y1 (+HUGE_VAL for the negative odd orders).
 // The recurrence stops once a value has overflowed, so yn of a large order at a small x is -infinity
-// (+infinity for the negative odd orders), never a NaN; no overflow report goes to the handler.
+// (+infinity for the negative odd orders), never a NaN, with errno ERANGE; no overflow report goes to
+// the handler.
 // Known limits: as for the first kind, the error is absolute near the zeros, grows towards 8 between them
 // and in proportion to x from 8 on; yn carries it forward, relative where Yn is large (x below n). The
 // logarithm treats positive values below 2^-1042 as zero, so y0 reports a singularity there and returns
@@ -112,11 +113,13 @@ double nm_yn(int n, double x) {
   const double tox = 2.0 / x;
   double b1 = nm_y1(x);
   // Once b1 has overflowed the next step would subtract two infinities.
+  const bool started_finite = !NotFinite(b1);
   for (unsigned i = 1; i < order && !NotFinite(b1); ++i) {
     const double t = (static_cast<double>(i) * tox) * b1 - b0;
     b0 = b1;
     b1 = t;
   }
+  if (started_finite && NotFinite(b1)) __set_ERANGE();  // the recurrence overflowed
   return (n < 0 && (order & 1)) ? -b1 : b1;
 }
 

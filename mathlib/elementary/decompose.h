@@ -20,6 +20,9 @@ constexpr uint64_t kFraction = 0x000FFFFFFFFFFFFFull;
 // The sign bit cleared in an SSE register (no trip of the bits through integer registers and memory).
 inline double Fabs(double x) { return __builtin_fabs(x); }
 
+// True for +infinity and -infinity (exponent field all ones, fraction zero).
+inline bool IsInfinite(double x) { return (Bits(x) & ~kSignBit) == kExponentField; }
+
 // A double split into its sign with fraction (b) and its exponent field (e), a subnormal rewritten as a
 // normal significand with an exponent of 0 or below. False for a zero significand (nothing to scale).
 inline bool Unpack(double x, uint64_t &b, int &e) {

@@ -10,7 +10,8 @@
 // IF@DASIN and IF@DACOS are atan(x / sqrt(1 - x*x)) and pi/2 minus it, with 1 - x*x screened first.
 // IF@DATAN2 divides y by x unless the exponents show that the quotient would overflow or underflow, in
 // which case the largest finite or smallest normal double of the right sign stands in for it, then moves
-// the arctangent into y's half-plane.
+// the arctangent into y's half-plane. Two quotients would be NaNs: -0/-0, which takes 2^-1022 as
+// (-0, -1) does (so -pi), and infinity over infinity, which takes 1 of the right sign (+-pi/4, +-3pi/4).
 //
 // The zero and sign tests look at the upper half of a double: +0.0 and the positive values below
 // 2^-1042 are zero, every value with the sign set (-0.0 too) is negative.
@@ -134,8 +135,10 @@ double nm_IF_DATAN2(double y, double x) {
   double t;
   if (d > 1024)
     t = sx == sy ? kLargestFinite : -kLargestFinite;
-  else if (d < -1021)
+  else if (d < -1021 || (Bits(y) == numerics::kSignBit && Bits(x) == numerics::kSignBit))
     t = sx == sy ? kSmallestNormal : -kSmallestNormal;
+  else if (numerics::IsInfinite(y) && numerics::IsInfinite(x))
+    t = sx == sy ? 1.0 : -1.0;
   else
     t = y / x;
 

@@ -4,7 +4,9 @@
 // integral exponent that fits in 32 bits is served by repeated squaring once L = y*ln|x| has shown the
 // result to be in range. The special cases are tested in this order: zero base, the split of y,
 // negative base, range of L. |L| above ln of the largest double is an overflow report when L > 0 and a
-// silent +0.0 with ERANGE when L < 0 (whatever the sign of the true result).
+// silent +0.0 with ERANGE when L < 0 (whatever the sign of the true result). A power that still comes
+// out infinite from finite operands (L at the limit) gets the same overflow report; a base of magnitude
+// 1 to an infinite power is 1.0 (L would be 0 * infinity).
 //
 // The zero and sign tests look at the upper half of a double: +0.0 and the positive values below
 // 2^-1042 are zero, every value with the sign set (-0.0 too) is negative.
@@ -104,15 +106,20 @@ double nm_IF_DPOW(double x, double y) {
     negative = n != INT32_MIN ? (n & 1) != 0 : IsOdd(whole);
   }
 
+  // A base of magnitude 1 to an infinite power: L would be 0 * infinity, a NaN.
+  if (x == 1.0 && numerics::IsInfinite(y)) return 1.0;
+
+  const MathErrorCode overflow = negative ? kPowNegOverflow : kPowOverflow;
   const double l = nm_IF_DLOG(x) * y;
   if (numerics::Fabs(l) > kPowOverflowLimit) {
     if (High(l) < 0) {
       __set_ERANGE();
       return 0.0;
     }
-    return numerics::Report(negative ? kPowNegOverflow : kPowOverflow, x, y);
+    return numerics::Report(overflow, x, y);
   }
 
+  const double base = x;
   double r;
   if (fraction != 0 || n == INT32_MIN) {
     r = nm_IF_DEXP(l);
@@ -132,6 +139,9 @@ double nm_IF_DPOW(double x, double y) {
       }
     }
   }
+  // L at the limit itself can still give an infinite power (2^1024 from a logarithm rounded down):
+  // the same report as the range test's.
+  if (numerics::IsInfinite(r) && !numerics::IsInfinite(base) && !numerics::IsInfinite(y)) return numerics::Report(overflow, base, y);
   return negative ? -r : r;
 }
 

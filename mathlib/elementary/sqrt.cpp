@@ -16,7 +16,8 @@
 //
 // hypot and cabs add the squares directly. Only when that sum overflows to infinity from finite
 // arguments, or falls below the smallest normal double while an argument is not zero, they scale as the
-// double-complex modulus does: a * sqrt(1 + (b/a)^2) with a the larger magnitude.
+// double-complex modulus does: a * sqrt(1 + (b/a)^2) with a the larger magnitude. A scaled result that
+// is still infinite sets ERANGE, as ldexp does beyond the range, without the handler.
 #include "bits.h"
 #include "decompose.h"
 #include "../extended/extended.h"
@@ -76,12 +77,16 @@ double Magnitude(double x, double y) {
   const bool underflowed = sum < kSmallestNormal && (a != 0 || b != 0);
   if (!overflowed && !underflowed) return nm_IF_DSQRT(sum);
   // The double-complex modulus: the larger magnitude times sqrt(1 + ratio^2).
+  double r;
   if (a > b) {
     const double ratio = b / a;
-    return a * nm_IF_DSQRT(1.0 + ratio * ratio);
+    r = a * nm_IF_DSQRT(1.0 + ratio * ratio);
+  } else {
+    const double ratio = a / b;
+    r = b * nm_IF_DSQRT(1.0 + ratio * ratio);
   }
-  const double ratio = a / b;
-  return b * nm_IF_DSQRT(1.0 + ratio * ratio);
+  if (r == kInfinity) __set_ERANGE();  // the true value is beyond the double range
+  return r;
 }
 
 // The integer square root of an 80-bit value: special operands in their order, then the root of a

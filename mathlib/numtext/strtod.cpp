@@ -6,8 +6,9 @@
 // prefix (ScanNumberPrefix); then the mantissa and the exponent (ScanDigits). Leading zeros are skipped;
 // of the significant digits the first 32 are kept in a fixed buffer, and only the first 19 decimal or 16
 // hexadecimal ones take part in the value: the rest are dropped without rounding, raising the exponent.
-// Exponent digits are accumulated while the exponent is below 2000 (decimal) or 10000 (binary) and
-// ignored after that. A decimal mantissa becomes its exact integer through the runtime's __ZBuf2LD and
+// Exponent digits are accumulated while the exponent is below the clamp and ignored after that; the
+// clamp applies once more to the scale exponent, the written exponent and the digit adjustment combined
+// (so 0.<many zeros>1e<as many> is 1, not zero). A decimal mantissa becomes its exact integer through the runtime's __ZBuf2LD and
 // is then scaled by 10^E in the software 80-bit arithmetic (ScaleByPowerOfTen); a hexadecimal mantissa is
 // placed into the significand directly (HexDigitsToExtended). strtod rounds the 80-bit value to double.
 //
@@ -47,7 +48,9 @@ constexpr unsigned kPointSeen = 0x08;
 constexpr unsigned kLetterOrDigit = IS_DIGIT | IS_UPPER | IS_LOWER;
 constexpr int kDigitBuffer = 32;
 
-// Exponents beyond these give infinity or zero in any case; clamping keeps them in an int.
+// Exponents beyond these give infinity or zero in any case; clamping keeps them in an int. The written
+// exponent is kept below ten times the clamp, so that the digit adjustments (at most the text's length)
+// added to it stay far inside 64 bits.
 constexpr int64_t kExponentClamp = 1000000000;
 
 template <class Char>
@@ -123,7 +126,6 @@ struct DigitScan {
 template <bool kHex, class Char>
 DigitScan<Char> ScanDigits(const Char *s, Char *buffer) {
   constexpr unsigned digit_class = kHex ? IS_HEX : IS_DIGIT;
-  constexpr int64_t exponent_limit = kHex ? 10000 : 2000;
   constexpr int64_t kept_max = kHex ? 16 : 19;
   constexpr int64_t step = kHex ? 4 : 1;  // a dropped digit raises the exponent by this
   DigitScan<Char> r;
@@ -167,7 +169,7 @@ DigitScan<Char> ScanDigits(const Char *s, Char *buffer) {
     t += (minus || *t == '+') ? 1 : 0;
     if (ClassOf(*t) & IS_DIGIT) {
       for (; ClassOf(*t) & IS_DIGIT; ++t)
-        if (x < exponent_limit) x = 10 * x + (*t - '0');
+        if (x < kExponentClamp) x = 10 * x + (*t - '0');
       if (f & kExponentMinus) x = -x;
       s = t;
     }

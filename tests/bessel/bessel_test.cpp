@@ -385,12 +385,14 @@ TEST_P(Bessel, Reports) {
       {"yn", 1, kPosZero, kNegInf, ERANGE, "Argument singularity in log\nArgument singularity in log\n"},
       {"yn", 4, kPosZero, kNegInf, ERANGE, "Argument singularity in log\nArgument singularity in log\n"},
       {"yn", -3, kPosZero, kInf, ERANGE, "Argument singularity in log\nArgument singularity in log\n"},
-      // Overflow of the recurrence: an infinity, not a NaN, with no report.
-      {"yn", 200, 0x3FF0000000000000, kNegInf},
-      {"yn", 3, 0x000012688B70E62B, kNegInf},  // 1e-310: y1 overflows, 2/x is infinite
-      {"yn", INT_MAX, 0x3FF0000000000000, kNegInf},
-      {"yn", INT_MIN, 0x3FF0000000000000, kNegInf},
-      {"yn", -INT_MAX, 0x3FF0000000000000, kInf},
+      // Overflow of the recurrence: an infinity, not a NaN, with ERANGE and no handler call.
+      {"yn", 200, 0x3FF0000000000000, kNegInf, ERANGE},
+      {"yn", 2, 0x0010000000000000, kNegInf, ERANGE},      // 2^-1022: y1 finite, the first step overflows
+      {"yn", INT_MAX, 0x3FF0000000000000, kNegInf, ERANGE},
+      {"yn", INT_MIN, 0x3FF0000000000000, kNegInf, ERANGE},
+      {"yn", -INT_MAX, 0x3FF0000000000000, kInf, ERANGE},
+      // y1 itself already infinite (2/x is): no recurrence step runs, nothing is set.
+      {"yn", 3, 0x000012688B70E62B, kNegInf},  // 1e-310
   });
 }
 

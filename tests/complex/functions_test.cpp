@@ -218,6 +218,10 @@ TEST_P(ComplexFunctions, LogOfAModulusWhoseSquaresLeaveTheRange) {
   }
   // An infinite part keeps the direct sum: log|(inf, inf)| is +inf, not the NaN of inf/inf scaling.
   ExpectBits(Complex("IF@CDLOG", CD{HUGE_VAL, HUGE_VAL}), DBits{kInf, Bits(Atan2(HUGE_VAL, HUGE_VAL))});
+  // The arguments of -0 - 0i and of the infinite corners are atan2's, not the NaNs of -0/-0 and inf/inf.
+  ExpectBits(Complex("IF@CDLOG", CD{-HUGE_VAL, -HUGE_VAL}), DBits{kInf, 0xC002D97C7F3321D2});  // -3pi/4
+  ExpectBits(Complex("IF@CDLOG", CD{HUGE_VAL, -HUGE_VAL}), DBits{kInf, 0xBFE921FB54442D18});   // -pi/4
+  Observe([&] { ExpectBits(Complex("IF@CDLOG", CD{-0.0, -0.0}), DBits{kNegInf, 0xC00921FB54442D18}); });  // -pi
   // Just inside the range: the direct sum.
   const CD inside{1e150, 1e-150};
   const CD want = Formula("IF@CDLOG", inside);

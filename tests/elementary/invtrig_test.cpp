@@ -100,7 +100,16 @@ TEST_P(InvTrig, TwoArgumentArctangent) {
       {"atan2", 0xBFF0000000000000, 0x8000000000000000, kNegPiOver2, kNegPiOver2},
       {"atan2", 0x8000000000000000, 0xBFF0000000000000, kNegPi, kNegPi},
       {"atan2", 0x8000000000000000, 0x3FF0000000000000, 0x8010000000000000, 0x8010000000000000},  // -2^-1022
-      {"atan2", 0x8000000000000000, 0x8000000000000000, kAnyNaN, kAnyNaN},  // -0.0 / -0.0
+      // -0.0 / -0.0 would be a NaN: 2^-1022 stands in for it, as for (-0.0, -1).
+      {"atan2", 0x8000000000000000, 0x8000000000000000, kNegPi, kNegPi},
+      // Infinity over infinity would be a NaN: 1 of the quotient's sign stands in for it.
+      {"atan2", kInf, kInf, kPiOver4, kPiOver4},
+      {"atan2", kInf, kNegInf, 0x4002D97C7F3321D2, 0x4002D97C7F3321D2},         // 3pi/4
+      {"atan2", kNegInf, kInf, 0xBFE921FB54442D18, 0xBFE921FB54442D18},         // -pi/4
+      {"atan2", kNegInf, kNegInf, 0xC002D97C7F3321D2, 0xC002D97C7F3321D2},      // -3pi/4
+      // One infinity: the quotient's stand-ins as for any exponent difference.
+      {"atan2", kInf, 0x3FF0000000000000, kPiOver2, kPiOver2},
+      {"atan2", 0x3FF0000000000000, kNegInf, kPi, kPi},
       // The quotient's stand-ins: the largest finite double, 2^-1022.
       {"atan2", 0x7E37E43C8800759C, 0x01A56E1FC2F8F359, kPiOver2, kPiOver2},                      // (1e300, 1e-300)
       {"atan2", 0x81A56E1FC2F8F359, 0xFE37E43C8800759C, kNegPi, kNegPi},                          // 2^-1022 - pi
@@ -204,6 +213,23 @@ TEST_P(InvTrig, SinglePrecisionForms) {
   EXPECT_EQ(o.error, EDOM);
   const Outcome p = Observe([&] { EXPECT_EQ(Bits(atan2f(0.0f, 0.0f)), 0u); });
   EXPECT_EQ(p.message, "Domain error in atan2\n");
+  // Float arguments that are zeros or infinities reach the same stand-ins as the double ones.
+  const float inf = __builtin_inff();
+  const struct {
+    float y, x;
+    uint32_t want;
+  } kStandIns[] = {
+      {-0.0f, -0.0f, 0xC0490FDB},  // -pi
+      {inf, inf, 0x3F490FDB},      // pi/4
+      {inf, -inf, 0x4016CBE4},     // 3pi/4
+      {-inf, inf, 0xBF490FDB},     // -pi/4
+      {-inf, -inf, 0xC016CBE4},    // -3pi/4
+  };
+  for (const auto &c : kStandIns) {
+    const Outcome q = Observe([&] { EXPECT_EQ(Hex(Bits(atan2f(c.y, c.x))), Hex(c.want)) << c.y << ", " << c.x; });
+    EXPECT_EQ(q.message, "");
+    EXPECT_EQ(q.error, 0);
+  }
 }
 
 NUMERICS_INSTANTIATE_PATHS(InvTrig);

@@ -78,15 +78,51 @@ TEST_P(Pow, OutOfRange) {
       {"pow", 0xC024000000000000, 0x4079000000000000, kInf, kInf, ERANGE, kPowOverflow},        // (-10)^400
       {"pow", 0xC024000000000000, 0x4079100000000000, kNegInf, kNegInf, ERANGE, kPowOverflow},  // (-10)^401
       {"pow", 0x4000000000000000, 0x4270000000000000, kInf, kInf, ERANGE, kPowOverflow},        // 2^(2^40)
+      // L = 1024 ln 2 may round to the limit itself and pass the screen; the power that then comes out
+      // infinite from finite operands gets the same report, with the sign of the true result.
+      {"pow", 0x4000000000000000, 0x4090000000000000, kInf, kInf, ERANGE, kPowOverflow},        // 2^1024
+      {"pow", 0xC000000000000000, 0x4090000000000000, kInf, kInf, ERANGE, kPowOverflow},        // (-2)^1024
+      {"pow", 0xC000000000000000, 0x4090040000000000, kNegInf, kNegInf, ERANGE, kPowOverflow},  // (-2)^1025
+      {"pow", 0x3FE0000000000000, 0xC090000000000000, kInf, kInf, ERANGE, kPowOverflow},        // 0.5^-1024
+      {"pow", 0x7FEFFFFFFFFFFFFF, 0x4000000000000000, kInf, kInf, ERANGE, kPowOverflow},        // DBL_MAX^2
       // Below the range: +0.0 and ERANGE, no message, whatever the sign of the true result.
       {"pow", 0x4024000000000000, 0xC079000000000000, 0x0000000000000000, 0x0000000000000000, ERANGE},  // 10^-400
       {"pow", 0xC024000000000000, 0xC079100000000000, 0x0000000000000000, 0x0000000000000000, ERANGE},  // (-10)^-401
   });
 }
 
+// A base of magnitude 1 to an infinite power is 1.0 (L would be 0 * infinity, a NaN), through every
+// entry that reaches the general power; a NaN exponent stays a NaN.
+TEST_P(Pow, MagnitudeOneToAnInfinitePower) {
+  RunPathCases2(lib(), path(), {
+      {"pow", 0x3FF0000000000000, kInf, 0x3FF0000000000000, 0x3FF0000000000000},
+      {"pow", 0x3FF0000000000000, kNegInf, 0x3FF0000000000000, 0x3FF0000000000000},
+      {"pow", 0xBFF0000000000000, kInf, 0x3FF0000000000000, 0x3FF0000000000000},
+      {"pow", 0xBFF0000000000000, kNegInf, 0x3FF0000000000000, 0x3FF0000000000000},
+      {"pow", 0x3FF0000000000000, 0x7FF8000000000000, kAnyNaN, kAnyNaN},
+      // Other bases to an infinite power: the range screen as before.
+      {"pow", 0x4000000000000000, kInf, kInf, kInf, ERANGE, kPowOverflow},
+      {"pow", 0x4000000000000000, kNegInf, 0x0000000000000000, 0x0000000000000000, ERANGE},
+  });
+  RunPathCases2(lib(), path(), {
+      {"IF@PowRR", 0x3FF0000000000000, kInf, 0x3FF0000000000000, 0x3FF0000000000000},
+      {"IF@PowRR", 0x3FF0000000000000, kNegInf, 0x3FF0000000000000, 0x3FF0000000000000},
+      {"IF@PowRR", 0xBFF0000000000000, kInf, 0x0000000000000000, 0x0000000000000000, EDOM, kPowDomain},
+  }, false);
+  auto powf = lib().Fn<float(float, float)>("IF@POW");
+  const float inf = __builtin_inff();
+  for (float x : {1.0f, -1.0f})
+    for (float y : {inf, -inf}) {
+      const Outcome o = Observe([&] { EXPECT_EQ(Hex(Bits(powf(x, y))), Hex(0x3F800000)) << x << ", " << y; });
+      EXPECT_EQ(o.error, 0);
+      EXPECT_EQ(o.message, "");
+    }
+}
+
 // The range screen at the limit itself and one unit beyond: with ln x exactly 1 on the path, L = y, so
-// y = +-709.782712893384 is still in range (the path's exponential of L, no report from pow) and the
-// next double out is the overflow report or the silent +0.0 with ERANGE.
+// y = +-709.782712893384 is still in range (the path's exponential of L; pow reports only when that is
+// infinite, as the software exponential's is) and the next double out is the overflow report or the
+// silent +0.0 with ERANGE.
 TEST_P(Pow, RangeScreenAtTheLimit) {
   const double e = 2.718281828459045;
   ASSERT_EQ(lib().Fn<double(double)>("IF@DLOG")(e), 1.0);
@@ -97,7 +133,10 @@ TEST_P(Pow, RangeScreenAtTheLimit) {
     double want = exp(y), got = 0;
     const Outcome o = Observe([&] { got = pow(e, y); });
     EXPECT_EQ(Hex(Bits(got)), Hex(Bits(want))) << y;
-    EXPECT_EQ(o.message.find("in pow"), std::string::npos) << y;
+    if (std::isinf(want))
+      EXPECT_EQ(o.message, kPowOverflow) << y;
+    else
+      EXPECT_EQ(o.message.find("in pow"), std::string::npos) << y;
   }
   double got = 0;
   Outcome o = Observe([&] { got = pow(e, beyond); });
@@ -238,6 +277,14 @@ TEST_P(Pow, RealToIntegerFollowsThePath) {
       EXPECT_EQ(o.error, p.error);
       EXPECT_EQ(o.message, p.message);
     }
+  }
+  // 2^1024: with an x87 the general power's overflow report, without one the loop's silent infinity.
+  for (const char *name : {"IF@DPOWI", "IF@PowRI"}) {
+    double big = 0;
+    const Outcome p = Observe([&] { big = lib().Fn<double(double, int)>(name)(2.0, 1024); });
+    EXPECT_EQ(Hex(Bits(big)), Hex(kInf)) << name;
+    EXPECT_EQ(p.message, path() == Path::X87 ? kPowOverflow : "") << name;
+    EXPECT_EQ(p.error, path() == Path::X87 ? ERANGE : 0) << name;
   }
   // With an x87 a zero base reports under "pow"; without one under "dpowi".
   double r = 0;

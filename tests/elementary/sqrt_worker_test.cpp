@@ -50,6 +50,7 @@ TEST_P(SquareRoot, MagnitudeScalesOnlyOutsideTheNormalRange) {
   const struct {
     const char *name;
     uint64_t x, y, expected;
+    int error = 0;
   } cases[] = {
       {"hypot", 0x4008000000000000, 0x4010000000000000, 0x4014000000000000},  // 3, 4 -> exactly 5
       {"hypot", 0xC010000000000000, 0x4008000000000000, 0x4014000000000000},  // -4, 3
@@ -61,6 +62,10 @@ TEST_P(SquareRoot, MagnitudeScalesOnlyOutsideTheNormalRange) {
       {"hypot", 0x0000000000000001, 0x0000000000000000, 0x0000000000000001},
       {"hypot", 0x7FF0000000000000, 0x7FF0000000000000, 0x7FF0000000000000},  // infinite: direct
       {"hypot", 0xFFF0000000000000, 0x3FF0000000000000, 0x7FF0000000000000},
+      // Beyond the double range even scaled: +infinity with ERANGE, no handler.
+      {"hypot", 0x7FEFFFFFFFFFFFFF, 0x7FEFFFFFFFFFFFFF, 0x7FF0000000000000, ERANGE},  // DBL_MAX, DBL_MAX
+      {"hypot", 0xFFEFFFFFFFFFFFFF, 0x7FE0000000000000, 0x7FF0000000000000, ERANGE},  // -DBL_MAX, 2^1023
+      {"hypot", 0x7FEFFFFFFFFFFFFF, 0x3FF0000000000000, 0x7FEFFFFFFFFFFFFF},          // DBL_MAX, 1
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(Hex(c.x) + ", " + Hex(c.y));
@@ -72,7 +77,7 @@ TEST_P(SquareRoot, MagnitudeScalesOnlyOutsideTheNormalRange) {
     EXPECT_EQ(Hex(Bits(h)), Hex(c.expected));
     EXPECT_EQ(Hex(Bits(m)), Hex(c.expected));
     EXPECT_EQ(o.message, "");
-    EXPECT_EQ(o.error, 0);
+    EXPECT_EQ(o.error, c.error);
   }
 }
 

@@ -336,6 +336,13 @@ TEST_P(Strtod, HugeAndMalformedInput) {
       {"0." + million_zeros + "1", 0, 1000003, ERANGE},
       {million_zeros + "1.5", 0x3FF8000000000000, 1000003, 0},
       {"1" + std::string(1999, '0') + "e-1999", 0x3FF0000000000000, 2006, 0},
+      // The written exponent and the digits' adjustment cancel before any limit applies: 1.0 each.
+      {"1" + std::string(25000, '0') + "e-25000", 0x3FF0000000000000, 25008, 0},
+      {"0." + std::string(20000, '0') + "1e20001", 0x3FF0000000000000, 20009, 0},
+      {"1" + million_zeros + "e-1000000", 0x3FF0000000000000, 1000010, 0},
+      {"0x1" + std::string(40000, '0') + "p-160000", 0x3FF0000000000000, 40011, 0},
+      {"0x." + std::string(20000, '0') + "1p80001", 0x3FC0000000000000, 20010, 0},
+      {"1e-25000", 0, 8, ERANGE},
       {"1." + million_zeros + "e1", 0x4024000000000000, 1000004, 0},
       {"1e" + million_ones, 0x7FF0000000000000, 1000002, ERANGE},
       {"1e-" + million_ones, 0, 1000003, ERANGE},
