@@ -18,11 +18,16 @@
 #include <random>
 #include <vector>
 
+#include "bare_x87.h"
 #include "bench_support.h"
 
 namespace {
 
 using bench::Arguments;
+using bench::BareExp;
+using bench::BareLog;
+using bench::BareLog10;
+using bench::BareSqrt;
 using bench::kCount;
 using bench::Opaque;
 using bench::Call1;
@@ -37,41 +42,6 @@ using bench::RunChained;
 using bench::SetX87;
 using numerics_client::Function;
 
-
-// Bare x87 sequences, the kernels' instructions with no screening, flag or call of ours.
-__attribute__((noinline)) double BareSqrt(double x) {
-  long double v = x;
-  __asm__("fsqrt" : "+t"(v));
-  return static_cast<double>(v);
-}
-
-__attribute__((noinline)) double BareLog(double x) {
-  long double v = x, ln2;
-  __asm__("fldln2" : "=t"(ln2));
-  __asm__("fyl2x" : "+t"(v) : "u"(ln2) : "st(1)");
-  return static_cast<double>(v);
-}
-
-__attribute__((noinline)) double BareLog10(double x) { return BareLog(x) * 0.4342944819032518; }
-
-__attribute__((noinline)) double BareExp(double x) {
-  long double log2e, one, minus_one;
-  __asm__("fldl2e" : "=t"(log2e));
-  __asm__("fld1" : "=t"(one));
-  minus_one = -one;
-  long double y = x * log2e, n = y;
-  __asm__("frndint" : "+t"(n));
-  if (n > y) n = n - one;
-  int16_t n16;
-  __asm__ volatile("fists %0" : "=m"(n16) : "t"(n));
-  long double f = y - n;
-  __asm__("fscale" : "+t"(f) : "u"(minus_one));
-  __asm__("f2xm1" : "+t"(f));
-  f += one;
-  f *= f;
-  __asm__("fscale" : "+t"(f) : "u"(n));
-  return static_cast<double>(f);
-}
 
 struct Unary {
   const char *name;

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "bench_support.h"
@@ -128,6 +129,57 @@ void X87Multiply(benchmark::State &state) { Streams &st = S();
   const Arrays s(st); Run(state, X87_BINARY("fmulp")); }
 void X87Divide(benchmark::State &state) { Streams &st = S();
   const Arrays s(st); Run(state, X87_BINARY("fdivrp")); }    // a / b
+
+// The wide set: 16384 pairs of values drawn uniformly from (-1e6, 1e6), so that a third of the sums have
+// opposite signs and exponents within 1 of each other (they cancel) and the quotients' operands spread
+// over 40 binades. Times per pass of the 16384 pairs (group names end /wide).
+constexpr int kWide = 16384;
+
+struct Wide {
+  std::vector<ExtendedReal> a, b, r;
+  Wide() : a(kWide), b(kWide), r(kWide) {
+    std::mt19937_64 gen(28);
+    std::uniform_real_distribution<double> d(-1e6, 1e6);
+    for (int i = 0; i < kWide; ++i) {
+      const long double x = d(gen), y = d(gen);
+      std::memcpy(a[i].bytes, &x, 10);
+      std::memcpy(b[i].bytes, &y, 10);
+    }
+  }
+};
+
+Wide &W() {
+  static Wide w;
+  return w;
+}
+
+template <class Body>
+void RunWide(benchmark::State &state, Body body) {
+  for (auto _ : state) {
+    for (int i = 0; i < kWide; ++i) body(i);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kWide);
+}
+
+void PointerWide(benchmark::State &state, const char *name) {
+  PointerOp *fn = Entry<PointerOp>(name);
+  Wide &w = W();
+  const ExtendedReal *a = w.a.data(), *b = w.b.data();
+  ExtendedReal *r = w.r.data();
+  RunWide(state, [=](int i) { fn(&a[i], &b[i], &r[i]); });
+}
+
+#define X87_WIDE(op)                                                                          \
+  [](benchmark::State &state) {                                                               \
+    Wide &w = W();                                                                            \
+    const ExtendedReal *a = w.a.data(), *b = w.b.data();                                      \
+    ExtendedReal *r = w.r.data();                                                             \
+    RunWide(state, [=](int i) {                                                               \
+      __asm__ volatile("fldt %1\n\tfldt %2\n\t" op "\n\tfstpt %0" : "=m"(r[i]) : "m"(a[i]), "m"(b[i]) \
+                       : "st", "st(1)");                                                      \
+    });                                                                                       \
+  }
 
 void OursCompare(benchmark::State &state) {
   auto *fn = Entry<int(const ExtendedReal *, const ExtendedReal *)>("__FLDC");
@@ -319,6 +371,10 @@ int main(int argc, char **argv) {
   RegisterBenchmark("Divide/__FLDD", Pointer, "__FLDD");
   RegisterBenchmark("Divide/___LDD", Value, "___LDD");
   RegisterBenchmark("Divide/x87", X87Divide);
+  RegisterBenchmark("Add/wide/__FLDA", PointerWide, "__FLDA");
+  RegisterBenchmark("Add/wide/x87", X87_WIDE("faddp"));
+  RegisterBenchmark("Divide/wide/__FLDD", PointerWide, "__FLDD");
+  RegisterBenchmark("Divide/wide/x87", X87_WIDE("fdivrp"));
   RegisterBenchmark("Compare/__FLDC", OursCompare);
   RegisterBenchmark("Compare/x87", X87Compare);
   RegisterBenchmark("I4LD/__I4LD", OursI4LD);

@@ -1,7 +1,8 @@
 // Each x87 kernel's own code at many code addresses: the loaded library's segments are copied, whole, to
 // a fresh mapping that starts a chosen number of bytes past a page boundary, so that every address in
 // the copy (the kernel's instructions, the data they reach relative to themselves, the PLT and GOT they
-// call through) is the original one moved by that shift. Both builds; the same arguments at every shift.
+// call through) is the original one moved by that shift. Both builds; the same arguments at every shift,
+// each call with its double in one 8-byte store (bench/calls.h).
 // A kernel whose time depends on where its instructions lie shows it as a spread across the shifts.
 //
 // Benchmark names: Placement/<kernel>/<build>/<shift>. scripts/bench-report gives, per kernel and build,
@@ -116,7 +117,8 @@ void RegisterAll() {
         std::snprintf(shift_name, sizeof shift_name, "0x%03x", shift);
         const std::string name = std::string("Placement/") + k.name + "/" + build_name + "/" + shift_name;
         const auto args = Arguments(k.lo, k.hi, 28);
-        benchmark::RegisterBenchmark(name.c_str(), [f, args](benchmark::State &state) { bench::Run(state, f, args); });
+        const bench::Call1 call{f, bench::Style::OneStore};
+        benchmark::RegisterBenchmark(name.c_str(), [call, args](benchmark::State &state) { bench::Run(state, call, args); });
       }
     }
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bare_x87.h"
 #include "bench_support.h"
 
 namespace {
@@ -26,53 +27,14 @@ std::vector<double> Uniform(double lo, double hi, unsigned seed) {
   return v;
 }
 
-// ---- bare x87 sequences: the instructions of the kernels, without calls, checks or dispatch.
+// ---- bare x87 sequences (bare_x87.h has those of the kernels)
 
-inline double BareSinCos(double x, bool cosine) {
-  static const long double pi4 = 0.785398163397448309615660845819875721L;
-  long double r = x < 0 ? -x : x, one, t, s;
-  unsigned short sw;
-  do {
-    __asm__("fprem\n\tfnstsw %%ax" : "+t"(r), "=a"(sw) : "u"(pi4));
-  } while (sw & 0x0400);
-  const unsigned q = ((sw >> 9) & 1) | ((sw >> 13) & 2) | ((sw >> 6) & 4);
-  if (q & 1) r = pi4 - r;
-  __asm__("fptan" : "=t"(one), "=u"(t) : "0"(r));
-  s = one * one + t * t;
-  __asm__("fsqrt" : "+t"(s));
-  return static_cast<double>(((q + 1) & 2) != cosine * 2 ? one / s : t / s);
-}
+using bench::BareAtan2;
+using bench::BarePow;
+using bench::BareSinCos;
+using bench::BareTan;
 
-inline double BareTan(double x) {
-  long double r = x < 0 ? -x : x, pi, one, t;
-  __asm__("fldpi" : "=t"(pi));
-  unsigned short sw;
-  do {
-    __asm__("fprem\n\tfnstsw %%ax" : "+t"(r), "=a"(sw) : "u"(pi));
-  } while (sw & 0x0400);
-  __asm__("fptan" : "=t"(one), "=u"(t) : "0"(r));
-  return static_cast<double>(t / one);
-}
-
-inline double BareAtan2(double y, double x) {
-  long double r;
-  __asm__("fpatan" : "=t"(r) : "0"(static_cast<long double>(x)), "u"(static_cast<long double>(y)) : "st(1)");
-  return static_cast<double>(r);
-}
-
-// 2^(y log2 x) by FYL2X, FRNDINT, F2XM1 and FSCALE (x > 0).
-inline double BarePow(double x, double y) {
-  long double l = x, e = y, n, f, one = 1.0L;
-  __asm__("fyl2x" : "+t"(l) : "u"(e) : "st(1)");
-  n = l;
-  __asm__("frndint" : "+t"(n));
-  f = l - n;
-  __asm__("f2xm1" : "+t"(f));
-  f = f + one;
-  __asm__("fscale" : "+t"(f) : "u"(n));
-  return static_cast<double>(f);
-}
-
+// exp without the floor step (FRNDINT under the caller's rounding), for sinh and tanh.
 inline double BareExp(double x) {
   long double l2e;
   __asm__("fldl2e" : "=t"(l2e));

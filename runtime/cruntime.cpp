@@ -101,7 +101,22 @@ inline char *CvtBuffer() { return cvt_buffer; }
 // Compiled with -fno-builtin, where memcpy is a real call: the compiler's bit cast costs nothing.
 uint64_t Bits(double x) { return __builtin_bit_cast(uint64_t, x); }
 
-double FromBits(uint64_t b) { return __builtin_bit_cast(double, b); }
+// On i386 (and Win32) the two 32-bit halves would otherwise be stored 4 bytes at a time, and the 8-byte
+// load of the double that follows (here or in the caller, through a pointer) waits until they are
+// written; joined in an SSE register instead, the same bits.
+double FromBits(uint64_t b) {
+#if defined(__i386__) && defined(__SSE2__)
+  typedef int V4 __attribute__((vector_size(16)));
+  typedef double V2 __attribute__((vector_size(16)));
+  const V4 low = {static_cast<int>(static_cast<uint32_t>(b)), 0, 0, 0};
+  const V4 high = {static_cast<int>(static_cast<uint32_t>(b >> 32)), 0, 0, 0};
+  V4 joined;
+  __asm__("punpckldq %2, %0" : "=x"(joined) : "0"(low), "x"(high));
+  return __builtin_bit_cast(V2, joined)[0];
+#else
+  return __builtin_bit_cast(double, b);
+#endif
+}
 
 
 constexpr uint64_t kFraction = 0x000FFFFFFFFFFFFFull;

@@ -17,7 +17,8 @@ constexpr uint64_t kSignBit = 0x8000000000000000ull;
 constexpr uint64_t kExponentField = 0x7FF0000000000000ull;
 constexpr uint64_t kFraction = 0x000FFFFFFFFFFFFFull;
 
-inline double Fabs(double x) { return FromBits(Bits(x) & ~kSignBit); }
+// The sign bit cleared in an SSE register (no trip of the bits through integer registers and memory).
+inline double Fabs(double x) { return __builtin_fabs(x); }
 
 // True for +infinity and -infinity (exponent field all ones, fraction zero).
 inline bool IsInfinite(double x) { return (Bits(x) & ~kSignBit) == kExponentField; }

@@ -150,7 +150,7 @@ float nm_IF_LOG(float x) { return static_cast<float>(nm_IF_DLOG(x)); }
 // log10 and log2 screen their argument themselves, so a bad one is reported under their own name.
 double nm_IF_DLOG10(double x) {
   if (High(x) <= 0) return nm___log87_err(x, FUNC_LOG10);  // 0x108B or 0x104B
-  return nm_IF_DLOG(x) * kLog10E;
+  return nm_IF_DLOG(numerics::InRegister(x)) * kLog10E;
 }
 
 double nm_log10(double x) { return nm_IF_DLOG10(x); }
@@ -159,7 +159,7 @@ float nm_IF_LOG10(float x) { return static_cast<float>(nm_IF_DLOG10(x)); }
 
 double nm_log2(double x) {
   if (High(x) <= 0) return nm___log87_err(x, FUNC_LOG2);  // 0x1089 or 0x1049
-  return nm_IF_DLOG(x) * kLog2E;
+  return nm_IF_DLOG(numerics::InRegister(x)) * kLog2E;
 }
 
 }  // extern "C"

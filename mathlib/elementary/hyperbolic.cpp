@@ -47,7 +47,7 @@ double nm_IF_DCOSH(double x) {
   const double a = numerics::Fabs(x);
   if (a > kHyperbolicOverflowLimit) return numerics::Report(kCoshOverflow, x);
   if (a > kSmallLimit) {
-    const double e = nm_IF_DEXP(x);
+    const double e = nm_IF_DEXP(numerics::InRegister(x));
     return (e + 1.0 / e) * 0.5;
   }
   return 1.0;
@@ -63,7 +63,7 @@ double nm_IF_DSINH(double x) {
     return numerics::Report(High(x) < 0 ? kSinhNegOverflow : kSinhOverflow, x);
   }
   if (a > kSmallLimit) {
-    const double e = nm_IF_DEXP(x);
+    const double e = nm_IF_DEXP(numerics::InRegister(x));
     return (e - 1.0 / e) * 0.5;
   }
   return x;

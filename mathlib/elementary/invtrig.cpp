@@ -105,7 +105,7 @@ double nm_IF_DASIN(double x) {
   const double t = 1.0 - x * x;
   if (High(t) < 0) return numerics::Report(kAsinDomain, x);
   if (High(t) == 0) return High(x) < 0 ? -kPiOver2 : kPiOver2;
-  return nm_IF_DATAN(x / nm_IF_DSQRT(t));
+  return nm_IF_DATAN(x / nm_IF_DSQRT(numerics::InRegister(t)));
 }
 
 double nm_asin(double x) { return nm_IF_DASIN(x); }
@@ -116,7 +116,7 @@ double nm_IF_DACOS(double x) {
   const double t = 1.0 - x * x;
   if (High(t) < 0) return numerics::Report(kAcosDomain, x);
   if (High(t) == 0) return High(x) < 0 ? kPi : 0.0;
-  return kPiOver2 - nm_IF_DATAN(x / nm_IF_DSQRT(t));
+  return kPiOver2 - nm_IF_DATAN(x / nm_IF_DSQRT(numerics::InRegister(t)));
 }
 
 double nm_acos(double x) { return nm_IF_DACOS(x); }

@@ -34,7 +34,7 @@ double nm_ceil(double x) { return -nm_floor(-x); }
 double nm_IF_DFMOD(double x, double y) {
   int quotient_bits;
   double remainder;
-  __fprem_(x, y, &quotient_bits, &remainder);
+  __fprem_(numerics::InRegister(x), numerics::InRegister(y), &quotient_bits, &remainder);
   return remainder;
 }
 

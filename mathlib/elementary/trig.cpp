@@ -104,7 +104,7 @@ inline double Octant(unsigned q, double sin_r, double cos_r) {
 inline double Reduce(double x, unsigned *octant) {
   int quotient_bits = 0;
   double r = x;
-  if (!(numerics::Fabs(x) < kModulus)) __fprem_(x, kModulus, &quotient_bits, &r);
+  if (!(numerics::Fabs(x) < kModulus)) __fprem_(numerics::InRegister(x), numerics::InRegister(kModulus), &quotient_bits, &r);
   *octant = static_cast<unsigned>(quotient_bits) & 7;
   return (*octant & 1) ? kModulus - r : r;
 }
@@ -198,11 +198,11 @@ void SinCos(double x, bool sine_first, double *sine, double *cosine) {
   Frexp(x, &e1);
   if (__real87 || e1 >= kPartialLossExponent) {  // the kernels, or calls that report: one by one
     if (sine_first) {
-      *sine = nm_IF_DSIN(x);
-      *cosine = nm_IF_DCOS(x);
+      *sine = nm_IF_DSIN(numerics::InRegister(x));
+      *cosine = nm_IF_DCOS(numerics::InRegister(x));
     } else {
-      *cosine = nm_IF_DCOS(x);
-      *sine = nm_IF_DSIN(x);
+      *cosine = nm_IF_DCOS(numerics::InRegister(x));
+      *sine = nm_IF_DSIN(numerics::InRegister(x));
     }
     return;
   }

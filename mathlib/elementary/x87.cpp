@@ -105,7 +105,9 @@ inline long double DivideSecondByTop(long double second, long double top) {
 }
 
 // The shared body of sine (k0 = 0) and cosine (k0 = 2).
-double SinCos(double x, unsigned k0) {
+// In line in each of its two callers: on i386 a call of its own would pass the result back through an
+// SSE register and memory, and cost a third of the kernel.
+__attribute__((always_inline)) inline double SinCos(double x, unsigned k0) {
   const long double pi4 = Load(kX87PiOver4);
   long double r = x;
   if (r < 0) {

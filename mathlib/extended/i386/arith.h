@@ -28,9 +28,10 @@ namespace numerics::ext80 {
   "cmpl $0x7ffd, %ecx\n\t"         \
   "ja 90f\n\t"
 
-// The common case of addition and subtraction, with the conditions of the x86_64 form: both operands
-// normal, d <= 63, and equal signs or d of at least 2, so that the result needs at most one place of
-// normalisation and is never a denormal. Written by hand: the compiler's form kept more values than
+// The common case of addition and subtraction: both operands normal, d <= 63; with equal signs or d of
+// at least 2 (the conditions of the x86_64 form) the result needs at most one place of normalisation
+// and is never a denormal; a difference with d of 0 or 1, which may cancel many places, is exact and
+// normalised on a path of its own (label 20). Written by hand: the compiler's form kept more values than
 // i386 has registers and spilled them to the stack (157 instructions to the return, 72 here).
 //
 // S, aligned to L, carries a 32-bit extension word (the first 32 bits shifted out, the OR of the others
@@ -79,7 +80,7 @@ namespace numerics::ext80 {
       "cmpl $63, %eax\n\t"                                                                                    \
       "ja 90f\n\t"                                                                                            \
       "testl %ecx, %ecx\n\t"                                                                                  \
-      "js 90f\n\t"                                                                                            \
+      "js 20f\n\t"                                                                                            \
       "movl %edx, (%esp)\n\t"                                                                                 \
       /* S shifted right by d: its words in EAX:EDI, the extension word in EDX. */                            \
       "movl %eax, %ecx\n\t"                                                                                   \
@@ -182,6 +183,72 @@ namespace numerics::ext80 {
       ".endif\n\t"                                                                                            \
       "orl $0x7fff, %edx\n\t"                                                                                 \
       "jmp 4b\n"                                                                                              \
+      /* A difference with d of 0 or 1 (EAX), which may cancel: L - (S >> d) exactly, over the two words and\
+         the extension word (the one bit a d of 1 shifts out); negated with the sign turned when S was the  \
+         larger (d of 0); then normalised. With d of 0 nothing is shifted out, with d of 1 the extension bit\
+         returns into the significand whenever a place cancels: the result is exact, unless no place cancels\
+         and that bit is left below it (a rounding), it is zero, or its exponent falls below 1; those three \
+         take the general path. */                                                                          \
+      "20:\n\t"                                                                                             \
+      "movl %eax, %ecx\n\t"                                                                                 \
+      "movl 4(%edi), %eax\n\t"                                                                              \
+      "movl (%edi), %edi\n\t"                                                                               \
+      "xorl %edx, %edx\n\t"                                                                                 \
+      "shrdl %cl, %edi, %edx\n\t"                                                                           \
+      "shrdl %cl, %eax, %edi\n\t"                                                                           \
+      "shrl %cl, %eax\n\t"                                                                                  \
+      "negl %edx\n\t"                                                                                       \
+      "movl (%esi), %ecx\n\t"                                                                               \
+      "sbbl %edi, %ecx\n\t"                                                                                 \
+      "movl 4(%esi), %edi\n\t"                                                                              \
+      "sbbl %eax, %edi\n\t"                                                                                 \
+      "movl %edi, %eax\n\t"                                                                                 \
+      "movl %ecx, %edi\n\t"                                                                                 \
+      "sbbl %ecx, %ecx\n\t"  /* all ones when L - S borrowed: S was the larger */                           \
+      "xorl %ecx, %edx\n\t"                                                                                 \
+      "xorl %ecx, %edi\n\t"                                                                                 \
+      "xorl %ecx, %eax\n\t"                                                                                 \
+      "subl %ecx, %edx\n\t"                                                                                 \
+      "sbbl %ecx, %edi\n\t"                                                                                 \
+      "sbbl %ecx, %eax\n\t"                                                                                 \
+      "andl $0x8000, %ecx\n\t"                                                                              \
+      "movl %ecx, (%esp)\n\t"  /* the sign turn */                                                          \
+      "testl %eax, %eax\n\t"                                                                                \
+      "jnz 21f\n\t"                                                                                         \
+      "testl %edi, %edi\n\t"                                                                                \
+      "jz 90f\n\t"                                                                                          \
+      "movl %edi, %eax\n\t"  /* the upper word cancelled: the words one place up */                         \
+      "movl %edx, %edi\n\t"                                                                                 \
+      "xorl %edx, %edx\n\t"                                                                                 \
+      "bsrl %eax, %ecx\n\t"                                                                                 \
+      "xorl $31, %ecx\n\t"                                                                                  \
+      "shldl %cl, %edi, %eax\n\t"                                                                           \
+      "shldl %cl, %edx, %edi\n\t"                                                                           \
+      "addl $32, %ecx\n\t"                                                                                  \
+      "jmp 22f\n"                                                                                           \
+      "21:\n\t"                                                                                             \
+      "bsrl %eax, %ecx\n\t"                                                                                 \
+      "xorl $31, %ecx\n\t"                                                                                  \
+      "shldl %cl, %edi, %eax\n\t"                                                                           \
+      "shldl %cl, %edx, %edi\n\t"                                                                           \
+      "shll %cl, %edx\n"                                                                                    \
+      "22:\n\t"                                                                                             \
+      "testl %edx, %edx\n\t"                                                                                \
+      "jnz 90f\n\t"                                                                                         \
+      /* The sign and exponent word: L's, its sign turned as above (and for a subtraction whose L is b),    \
+         its exponent less the places of normalisation (ECX), which must leave it at least 1. */            \
+      "movzwl 8(%esi), %edx\n\t"                                                                            \
+      ".if " SUBTRACT "\n\t"                                                                                \
+      "xorw 4(%esp), %dx\n\t"                                                                               \
+      ".endif\n\t"                                                                                          \
+      "xorl (%esp), %edx\n\t"                                                                               \
+      "movl %edx, 4(%esp)\n\t"                                                                              \
+      "andl $0x7fff, %edx\n\t"                                                                              \
+      "cmpl %ecx, %edx\n\t"                                                                                 \
+      "jbe 90f\n\t"                                                                                         \
+      "movl 4(%esp), %edx\n\t"                                                                              \
+      "subl %ecx, %edx\n\t"                                                                                 \
+      "jmp 4b\n"                                                                                            \
       "90:\n\t"                                                                                               \
       "addl $8, %esp\n\t"                                                                                     \
       "popl %edi\n\t"                                                                                         \
