@@ -121,6 +121,9 @@ double FromBits(uint64_t b) {
 
 constexpr uint64_t kFraction = 0x000FFFFFFFFFFFFFull;
 constexpr uint64_t kSign = 0x8000000000000000ull;
+// The 80-bit format's exponent bias (the library names it too; the runtime includes none of the
+// library's headers).
+constexpr int kExtendedBias = 0x3FFF;
 
 inline unsigned ExponentField(uint64_t b) { return static_cast<unsigned>(b >> 52) & 0x7FF; }
 
@@ -246,7 +249,7 @@ void __ZBuf2LD(const char *digits, void *out) {
   if (v != 0) {
     int shift = __builtin_clzll(v);
     v <<= shift;
-    se = static_cast<uint16_t>(16383 + 63 - shift);
+    se = static_cast<uint16_t>(kExtendedBias + 63 - shift);
   }
   unsigned char *o = static_cast<unsigned char *>(out);
   __builtin_memcpy(o, &v, 8);  // inline stores: the runtime is compiled with -fno-builtin

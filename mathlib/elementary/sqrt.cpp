@@ -27,11 +27,11 @@
 
 using numerics::Bits;
 using numerics::High;
+using numerics::ext80::kBias;
 
 namespace {
 
 constexpr numerics::Extended kIndefinite = numerics::ext80::kDefaultNaN;  // the indefinite NaN
-constexpr int kBias = 0x3FFF;
 constexpr MathErrorCode kSqrtDomain = 0x2043;  // FUNC_SQRT | M_DOMAIN | V_ZERO
 
 // The integer square root of N * 2^32, N = S * 2^32 when odd, else S * 2^31; S has its top bit set.

@@ -11,7 +11,6 @@ namespace numerics::ext80 {
 namespace {
 
 constexpr int kMaxExponent = 0x7FFF;
-constexpr int kBias = 16383;
 
 inline Extended Make(uint64_t sig, unsigned sign, unsigned exponent) {
   return Extended{sig, static_cast<uint16_t>(sign << 15 | exponent)};

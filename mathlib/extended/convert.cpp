@@ -35,7 +35,7 @@ constexpr uint64_t kQuietBit = 0x4000000000000000ull;
 inline Extended FromMagnitude32(uint32_t m, unsigned sign) {
   if (m == 0) return Make(0, 0, 0);
   const int top = 31 - __builtin_clz(m);  // position of the highest set bit
-  return Make(static_cast<uint64_t>(m) << (63 - top), sign, static_cast<unsigned>(16383 + top));
+  return Make(static_cast<uint64_t>(m) << (63 - top), sign, static_cast<unsigned>(kBias + top));
 }
 
 inline Extended FromMagnitude64(uint64_t m, unsigned sign) {
@@ -67,7 +67,7 @@ inline uint32_t ToInteger32(Extended x, unsigned limit, bool rounded) {
 inline bool FromDoubleUsual(uint64_t bits, Extended *r) {
   const unsigned e = static_cast<unsigned>(bits >> 52) & 0x7FF;
   if (__builtin_expect(e - 1 >= 2046, 0)) return false;
-  *r = Make(kIntegerBit | (bits & 0x000FFFFFFFFFFFFFull) << 11, static_cast<unsigned>(bits >> 63), e + 15360);
+  *r = Make(kIntegerBit | (bits & 0x000FFFFFFFFFFFFFull) << 11, static_cast<unsigned>(bits >> 63), e + kDoubleRebias);
   return true;
 }
 
@@ -75,7 +75,7 @@ __attribute__((noinline)) Extended FromDoubleGeneral(uint64_t bits) {
   const unsigned sign = static_cast<unsigned>(bits >> 63);
   const unsigned e = static_cast<unsigned>(bits >> 52) & 0x7FF;
   const uint64_t f = bits & 0x000FFFFFFFFFFFFFull;
-  if (e - 1 < 2046) return Make(kIntegerBit | f << 11, sign, e + 15360);
+  if (e - 1 < 2046) return Make(kIntegerBit | f << 11, sign, e + kDoubleRebias);
   if (e == 0x7FF) {
     if (f == 0) return Make(kIntegerBit, sign, kMaxExponent);
     F8InvalidOp();
@@ -84,7 +84,7 @@ __attribute__((noinline)) Extended FromDoubleGeneral(uint64_t bits) {
   if (f == 0) return Make(0, 0, 0);
   const uint64_t m = f << 11;
   const int shift = wide::Clz64(m);
-  return Make(m << shift, sign, 15361 - static_cast<unsigned>(shift));
+  return Make(m << shift, sign, kDoubleRebias + 1 - static_cast<unsigned>(shift));
 }
 
 __attribute__((noinline)) uint64_t ToDoubleGeneral(Extended x) {
@@ -94,7 +94,7 @@ __attribute__((noinline)) uint64_t ToDoubleGeneral(Extended x) {
   const uint64_t sig = RoundSignificand(x.sig, 11, &exponent);
   const uint64_t fraction = sig >> 11 & 0x000FFFFFFFFFFFFFull;
   if (field == kMaxExponent) return sign | 0x7FF0000000000000ull | fraction;
-  const int e = static_cast<int>(exponent) - 15360;
+  const int e = static_cast<int>(exponent) - kDoubleRebias;
   if (e - 1u < 2046u) return sign | static_cast<uint64_t>(e) << 52 | fraction;
   if (e >= 2047) {
     F8OverFlow();
@@ -144,12 +144,12 @@ Extended FromFloat(float x) {
   const unsigned sign = bits >> 31;
   const unsigned e = bits >> 23 & 0xFF;
   const uint64_t f = bits & 0x007FFFFFu;
-  if (__builtin_expect(e - 1 < 254, 1)) return Make(kIntegerBit | f << 40, sign, e + 16256);
+  if (__builtin_expect(e - 1 < 254, 1)) return Make(kIntegerBit | f << 40, sign, e + kFloatRebias);
   if (e == 0xFF) return Make(f == 0 ? kIntegerBit : kIntegerBit | kQuietBit | f << 40, sign, kMaxExponent);
   if (f == 0) return Make(0, 0, 0);
   const uint64_t m = f << 40;
   const int shift = wide::Clz64(m);
-  return Make(m << shift, sign, 16257 - static_cast<unsigned>(shift));
+  return Make(m << shift, sign, kFloatRebias + 1 - static_cast<unsigned>(shift));
 }
 
 int32_t ToInt32(Extended x) { return static_cast<int32_t>(ToInteger32(x, 31, false)); }

@@ -19,8 +19,22 @@ namespace numerics::ext80 {
 constexpr uint16_t kSignBit = 0x8000;
 constexpr uint16_t kExponentMask = 0x7FFF;
 constexpr uint64_t kIntegerBit = 0x8000000000000000ull;
+// The exponent biases: the 80-bit format's, the double's and the float's, and the differences that move
+// an exponent field between them (a normal double's field plus kDoubleRebias is its 80-bit field).
+constexpr int kBias = 0x3FFF;
+constexpr int kDoubleBias = 0x3FF;
+constexpr int kFloatBias = 0x7F;
+constexpr int kDoubleRebias = kBias - kDoubleBias;  // 15360
+constexpr int kFloatRebias = kBias - kFloatBias;    // 16256
+static_assert(kDoubleRebias == 15360 && kFloatRebias == 16256, "the biases of the three formats");
 // Sign 1, exponent 32767, significand 0xC000000000000000: the result of every invalid operation.
 constexpr Extended kDefaultNaN = {0xC000000000000000ull, 0xFFFF};
+
+// Extended holds the ten bytes of an ExtendedReal in their order, the significand first and the
+// sign/exponent word at byte 8: the i386 usual paths read an Extended in place as an entry's operand.
+static_assert(sizeof(ExtendedReal) == 10, "ExtendedReal is the ten bytes of the format");
+static_assert(__builtin_offsetof(Extended, sig) == 0 && __builtin_offsetof(Extended, se) == 8,
+              "Extended lays out the significand and the sign/exponent word as ExtendedReal does");
 
 constexpr unsigned ExponentOf(Extended x) { return x.se & kExponentMask; }
 constexpr bool IsZero(Extended x) { return ExponentOf(x) == 0 && x.sig == 0; }

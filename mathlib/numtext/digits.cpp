@@ -60,7 +60,7 @@ struct ConstexprMultiply {
     const uint64_t mid = (ll >> 32) + (lh & 0xFFFFFFFFu) + (hl & 0xFFFFFFFFu);
     uint64_t hi = hh + (lh >> 32) + (hl >> 32) + (mid >> 32);
     uint64_t lo = (mid << 32) | (ll & 0xFFFFFFFFu);
-    int exponent = (a.se & 0x7FFF) + (b.se & 0x7FFF) - 16383 + 1;
+    int exponent = (a.se & 0x7FFF) + (b.se & 0x7FFF) - ext80::kBias + 1;
     if (!(hi >> 63)) {  // the product below 2: one place to the left
       hi = hi << 1 | lo >> 63;
       lo <<= 1;

@@ -201,7 +201,7 @@ Extended HexDigitsToExtended(const char *digits, int n, int64_t e, int64_t *unbi
   const int s = __builtin_clzll(sig);
   sig <<= s;
   *unbiased = e + 4 * n - 1 - s;
-  const int64_t biased = *unbiased + 16383;
+  const int64_t biased = *unbiased + ext80::kBias;
   if (biased >= 0x7FFF) return Extended{ext80::kIntegerBit, 0x7FFF};
   if (biased <= 0) {
     const int64_t shift = 1 - biased;

@@ -19,7 +19,7 @@ inline bool ToDoubleUsual(Extended x, uint64_t *bits) {
   uint32_t rounded_lo, rounded_hi;
   unsigned char carry = _addcarry_u32(0, lo, 0x3FFu + (lo >> 11 & 1), &rounded_lo);
   carry = _addcarry_u32(carry, hi, 0, &rounded_hi);
-  const int e = static_cast<int>(ExponentOf(x)) - 15360 + carry;
+  const int e = static_cast<int>(ExponentOf(x)) - kDoubleRebias + carry;
   if (__builtin_expect(e - 1u >= 2046u, 0)) return false;
   const uint32_t high =
       static_cast<uint32_t>(x.se >> 15) << 31 | static_cast<uint32_t>(e) << 20 | (rounded_hi >> 11 & 0x000FFFFFu);
@@ -41,7 +41,7 @@ inline uint32_t FloatBits(Extended x) {
   const uint32_t fraction = rounded >> 8 & 0x007FFFFFu;
   const unsigned field = ExponentOf(x);
   if (__builtin_expect(field == kMaxExponent, 0)) return sign | 0x7F800000u | fraction;
-  const int e = static_cast<int>(field) - 16256 + carry;
+  const int e = static_cast<int>(field) - kFloatRebias + carry;
   if (e <= 0) return 0;
   if (e >= 255) return sign | 0x7F800000u;
   return sign | static_cast<uint32_t>(e) << 23 | fraction;
