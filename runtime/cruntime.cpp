@@ -32,45 +32,15 @@ __attribute__((constructor)) void DetectX87() {
   __real87 = __8087 = fpu ? 1 : 0;
 }
 
+// The calling thread's raiser flags and conversion buffer.
 #if defined(_WIN32)
-// The calling thread's raiser flags and conversion buffer. A DLL keeps them in a TLS slot of its own,
-// allocated at the thread's first use and freed when the thread ends (DllMain): thread_local there
-// would be the compiler's emulation, which needs the threads library and exports its control variables.
-// The states come from a heap of the DLL's own, so that unloading the DLL (FreeLibrary) while threads
-// that used it live on frees theirs too, with the heap: those threads' DLL_THREAD_DETACH never comes.
-struct ThreadState {
-  unsigned raised;
-  alignas(char16_t) char cvt[CRUNTIME_CVT_BUFFER_SIZE];
-};
-DWORD tls_slot = TLS_OUT_OF_INDEXES;
-HANDLE state_heap = nullptr;
-ThreadState no_memory_state;  // shared by threads whose own state could not be allocated
-
-ThreadState *State() {
-  const DWORD last_error = GetLastError();  // TlsGetValue resets it; the caller's stays as it was
-  ThreadState *s = static_cast<ThreadState *>(TlsGetValue(tls_slot));
-  if (s == nullptr) {
-    s = static_cast<ThreadState *>(HeapAlloc(state_heap, HEAP_ZERO_MEMORY, sizeof(ThreadState)));
-    if (s == nullptr || !TlsSetValue(tls_slot, s)) {
-      if (s != nullptr) HeapFree(state_heap, 0, s);
-      s = &no_memory_state;
-    }
-  }
-  SetLastError(last_error);
-  return s;
-}
-
-void FreeState() {
-  void *s = TlsGetValue(tls_slot);
-  if (s != nullptr && s != &no_memory_state) HeapFree(state_heap, 0, s);
-  TlsSetValue(tls_slot, nullptr);
-}
-
+#include "win32/thread_state.h"
 inline unsigned &RaisedFlags() { return State()->raised; }
 inline char *CvtBuffer() { return State()->cvt; }
 #else
-thread_local unsigned raised_flags = 0;
+#include "posix/thread_state.h"
 inline unsigned &RaisedFlags() { return raised_flags; }
+inline char *CvtBuffer() { return cvt_buffer; }
 #endif
 
 constexpr unsigned char ClassOf(int c) {
@@ -92,11 +62,6 @@ struct ClassTable {
     for (int c = 0; c < 128; ++c) v[c + 1] = ClassOf(c);
   }
 };
-
-#if !defined(_WIN32)
-alignas(char16_t) thread_local char cvt_buffer[CRUNTIME_CVT_BUFFER_SIZE];
-inline char *CvtBuffer() { return cvt_buffer; }
-#endif
 
 // Compiled with -fno-builtin, where memcpy is a real call: the compiler's bit cast costs nothing.
 uint64_t Bits(double x) { return __builtin_bit_cast(uint64_t, x); }
@@ -127,53 +92,10 @@ constexpr int kExtendedBias = 0x3FFF;
 
 inline unsigned ExponentField(uint64_t b) { return static_cast<unsigned>(b >> 52) & 0x7FF; }
 
-// Both normal, and the divisor's exponent at most 63 below the dividend's: the x87's FPREM completes
-// in one step, and one division of the dividend's significand, shifted by the exponent difference, by
-// the divisor's gives the same remainder and quotient bits (with no x87 exception in either case).
-// i386 has no 128 / 64-bit division and keeps the x87 for every operand pair.
-inline bool OneStepOperands(uint64_t bx, uint64_t by) {
 #if defined(__x86_64__)
-  const unsigned ex = ExponentField(bx), ey = ExponentField(by);
-  return ex - 1u < 0x7FEu && ey - 1u < 0x7FEu && static_cast<int>(ex) - static_cast<int>(ey) <= 63;
+#include "x86_64/remainder.h"
 #else
-  (void)bx;
-  (void)by;
-  return false;
-#endif
-}
-
-#if defined(__x86_64__)
-// The remainder's bits (sign of x, exact) and the low three bits of |quotient|, for OneStepOperands.
-inline uint64_t OneStepRemainder(uint64_t bx, uint64_t by, unsigned *q) {
-  const int ex = static_cast<int>(ExponentField(bx)), ey = static_cast<int>(ExponentField(by));
-  const uint64_t sign = bx & kSign;
-  if (ex < ey) {  // |x| < |y|: the quotient is 0 and the remainder x itself
-    *q = 0;
-    return bx;
-  }
-  const unsigned d = static_cast<unsigned>(ex - ey);
-  const uint64_t mx = (bx & kFraction) | (kFraction + 1), my = (by & kFraction) | (kFraction + 1);
-  // mx * 2^d as hi:lo; hi < 2^52 <= my, so the quotient fits in 64 bits.
-  const uint64_t hi = d == 0 ? 0 : mx >> (64 - d), lo = mx << d;
-  uint64_t quotient, r;
-  __asm__("divq %4" : "=a"(quotient), "=d"(r) : "a"(lo), "d"(hi), "rm"(my) : "cc");
-  *q = static_cast<unsigned>(quotient) & 7;
-  if (r == 0) return sign;
-  // r counts units of y's last place, 2^(ey - 1075).
-  const int shift = __builtin_clzll(r) - 11;  // leading bit to bit 52
-  if (ey - shift >= 1) return sign | static_cast<uint64_t>(ey - shift) << 52 | ((r << shift) & kFraction);
-  return sign | r << (ey - 1);  // a subnormal remainder, exact
-}
-
-// The condition codes as the x87's FPREM leaves them (C0, C3, C1 = quotient bits 2, 1, 0; C2 clear), so
-// that the status word after the call is the same on both ways: FPREM of q by 1.
-inline void SetQuotientConditionCodes(unsigned q) {
-  const int32_t value = static_cast<int32_t>(q);
-  __asm__ volatile("fld1\n\tfildl %0\n\tfprem\n\tfstp %%st(0)\n\tfstp %%st(0)" : : "m"(value) : "st", "st(1)");
-}
-#else
-inline void SetQuotientConditionCodes(unsigned) {}
-inline uint64_t OneStepRemainder(uint64_t, uint64_t, unsigned *) { return 0; }
+#include "i386/remainder.h"
 #endif
 }  // namespace
 
@@ -306,31 +228,7 @@ unsigned cruntime_raised(void) { return RaisedFlags(); }
 void cruntime_clear_raised(void) { RaisedFlags() = 0; }
 
 #if defined(_WIN32)
-// The TLS slot and the states' heap live as long as the DLL; a thread's state ends with the thread, or
-// with the DLL when it is unloaded first (TlsFree clears the slot in every thread).
-BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
-  switch (reason) {
-    case DLL_PROCESS_ATTACH:
-      state_heap = HeapCreate(0, 0, 0);
-      if (state_heap == nullptr) return FALSE;
-      tls_slot = TlsAlloc();
-      if (tls_slot == TLS_OUT_OF_INDEXES) {
-        HeapDestroy(state_heap);
-        return FALSE;
-      }
-      return TRUE;
-    case DLL_THREAD_DETACH:
-      FreeState();
-      break;
-    case DLL_PROCESS_DETACH:
-      if (reserved == nullptr) {  // FreeLibrary: the process goes on without this DLL
-        TlsFree(tls_slot);
-        HeapDestroy(state_heap);  // every thread's state, the living threads' too
-      }
-      break;
-  }
-  return TRUE;
-}
+#include "win32/dllmain.h"
 #endif
 
 }  // extern "C"
