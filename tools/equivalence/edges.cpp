@@ -1,6 +1,9 @@
 #include "edges.h"
 
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "recorder.h"
 
@@ -67,7 +70,26 @@ const DoubleEdge kDoubleEdges[] = {
 };
 const int kDoubleEdgeCount = sizeof kDoubleEdges / sizeof kDoubleEdges[0];
 
-const int kComplexPartEdges[12] = {0, 1, 2, 9, 10, 14, 18, 35, 37, 38, 39, 41};
+namespace {
+
+template <class Edge>
+int IndexOf(const Edge *edges, int count, const char *meaning, const char *table) {
+  for (int k = 0; k < count; ++k)
+    if (std::strcmp(edges[k].meaning, meaning) == 0) return k;
+  std::fprintf(stderr, "equivalence: no edge \"%s\" in %s\n", meaning, table);
+  std::abort();
+}
+
+}  // namespace
+
+int DoubleEdgeIndex(const char *meaning) { return IndexOf(kDoubleEdges, kDoubleEdgeCount, meaning, "kDoubleEdges"); }
+
+const int kComplexPartEdges[12] = {
+    DoubleEdgeIndex("+0"),          DoubleEdgeIndex("-0"),         DoubleEdgeIndex("the smallest denormal, 2^-1074"),
+    DoubleEdgeIndex("1"),           DoubleEdgeIndex("-1"),         DoubleEdgeIndex("-2"),
+    DoubleEdgeIndex("pi/4 rounded"), DoubleEdgeIndex("the largest double"), DoubleEdgeIndex("+infinity"),
+    DoubleEdgeIndex("-infinity"),   DoubleEdgeIndex("a quiet NaN"), DoubleEdgeIndex("a signalling NaN"),
+};
 
 const FloatEdge kFloatEdges[] = {
     {0x00000000, "+0"},
@@ -153,6 +175,16 @@ const ExtEdge kExtEdges[] = {
     {MakeExt(0x97FF, 0xFFFFFFFF4D446C50), "a product operand: with the previous, a tie broken in the lowest word"},
 };
 const int kExtEdgeCount = sizeof kExtEdges / sizeof kExtEdges[0];
+
+int FloatEdgeIndex(const char *meaning) { return IndexOf(kFloatEdges, kFloatEdgeCount, meaning, "kFloatEdges"); }
+int ExtEdgeIndex(const char *meaning) { return IndexOf(kExtEdges, kExtEdgeCount, meaning, "kExtEdges"); }
+int ComplexPartIndex(const char *meaning) {
+  const int edge = DoubleEdgeIndex(meaning);
+  for (int k = 0; k < 12; ++k)
+    if (kComplexPartEdges[k] == edge) return k;
+  std::fprintf(stderr, "equivalence: \"%s\" is no complex part\n", meaning);
+  std::abort();
+}
 
 const char *const kTextEdges[] = {
     "", "0", "-0", "1", "-1", "+1", "1e308", "1.7976931348623157e308", "1.7976931348623159e308",

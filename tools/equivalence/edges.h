@@ -37,6 +37,14 @@ extern const int kTextEdgeCount;
 // Indexes into kDoubleEdges of the values the complex edge cases are made of (12 for each part).
 extern const int kComplexPartEdges[12];
 
+// The index of the edge with this meaning in its table (for a complex part, in kComplexPartEdges), so
+// that a value is named by what it is rather than by where it stands; a meaning that is not there stops
+// the program.
+int DoubleEdgeIndex(const char *meaning);
+int FloatEdgeIndex(const char *meaning);
+int ExtEdgeIndex(const char *meaning);
+int ComplexPartIndex(const char *meaning);
+
 // The edge cases of the integer arguments (counts, orders, exponents), of which each generator takes
 // those in its range.
 extern const int kIntEdges[];

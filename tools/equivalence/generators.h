@@ -94,13 +94,13 @@ struct GBase {
 };
 
 // The edge cases a generator's argument takes while another argument's edge cases are swept: the
-// generator's kRepresentatives, or its first four.
+// generator's RepresentativeEdges(), or its first four.
 template <class G>
 std::vector<int> Representatives() {
   if constexpr (requires { typename G::Inner; }) {
     return Representatives<typename G::Inner>();
-  } else if constexpr (requires { G::kRepresentatives; }) {
-    return std::vector<int>(std::begin(G::kRepresentatives), std::end(G::kRepresentatives));
+  } else if constexpr (requires { G::RepresentativeEdges(); }) {
+    return G::RepresentativeEdges();
   } else {
     std::vector<int> r;
     for (int k = 0; k < G::Edges() && k < 4; ++k) r.push_back(k);
@@ -109,7 +109,9 @@ std::vector<int> Representatives() {
 }
 
 struct GDouble : GBase {
-  static constexpr int kRepresentatives[] = {9, 0, 37, 39};  // 1, +0, +infinity, a NaN
+  static std::vector<int> RepresentativeEdges() {
+    return {DoubleEdgeIndex("1"), DoubleEdgeIndex("+0"), DoubleEdgeIndex("+infinity"), DoubleEdgeIndex("a quiet NaN")};
+  }
   using P = double;
   double v;
   static int Edges() { return kDoubleEdgeCount; }
@@ -122,7 +124,9 @@ struct GDouble : GBase {
 };
 
 struct GFloat : GBase {
-  static constexpr int kRepresentatives[] = {6, 0, 20, 22};  // 1, +0, +infinity, a NaN
+  static std::vector<int> RepresentativeEdges() {
+    return {FloatEdgeIndex("1"), FloatEdgeIndex("+0"), FloatEdgeIndex("+infinity"), FloatEdgeIndex("a quiet NaN")};
+  }
   using P = float;
   float v;
   static int Edges() { return kFloatEdgeCount; }
@@ -235,7 +239,9 @@ struct GCode : GBase {  // a MathErrorCode: function index, kind bits, substitut
 };
 
 struct GExt : GBase {
-  static constexpr int kRepresentatives[] = {7, 0, 15, 18};  // 1, +0, +infinity, a NaN
+  static std::vector<int> RepresentativeEdges() {
+    return {ExtEdgeIndex("1"), ExtEdgeIndex("+0"), ExtEdgeIndex("+infinity"), ExtEdgeIndex("a quiet NaN")};
+  }
   using P = ExtendedReal;
   ExtendedReal v;
   static int Edges() { return kExtEdgeCount; }
@@ -251,7 +257,9 @@ struct GExt : GBase {
 // draws the operand, the GExtSE after it supplies its word (with random upper bits now and then, which the
 // entries ignore).
 struct GExtSig : GBase {
-  static constexpr int kRepresentatives[] = {7, 0, 15, 18};  // 1, +0, +infinity, a NaN
+  static std::vector<int> RepresentativeEdges() {
+    return {ExtEdgeIndex("1"), ExtEdgeIndex("+0"), ExtEdgeIndex("+infinity"), ExtEdgeIndex("a quiet NaN")};
+  }
   using P = unsigned long long;
   unsigned long long v;
   static int Edges() { return kExtEdgeCount; }
@@ -281,7 +289,10 @@ struct GExtSE : GBase {
 template <class C, class Part>
 struct GComplex : GBase {
   // 1, 0, 1 + infinity i, NaN + i (real part k % 12, imaginary part k / 12 of kComplexPartEdges)
-  static constexpr int kRepresentatives[] = {3, 0, 3 + 12 * 8, 10 + 12 * 3};
+  static std::vector<int> RepresentativeEdges() {
+    auto edge = [](const char *re, const char *im) { return ComplexPartIndex(re) + 12 * ComplexPartIndex(im); };
+    return {edge("1", "+0"), edge("+0", "+0"), edge("1", "+infinity"), edge("a quiet NaN", "1")};
+  }
   using P = C;
   C v;
   static int Edges() { return 144; }
