@@ -7,7 +7,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/NumericsExports.cmake)
 if(NOT LIST OR NOT OUT)
   message(FATAL_ERROR "usage: cmake -DLIST=<exports.tsv> -DOUT=<reference.md> -P NumericsReference.cmake")
 endif()
-numerics_read_export_list("${LIST}" rows)
+numerics_read_export_list("${LIST}" rows sections)
 
 set(page "# Reference
 
@@ -23,7 +23,7 @@ Names with '@' are versioned symbols: `IF@DSIN` is symbol `IF` with version `DSI
 it as `IF_DSIN`).
 ")
 set(count 0)
-foreach(line IN LISTS rows)
+foreach(line IN LISTS sections)
   if(line MATCHES "^#(.*)$")
     set(section "${CMAKE_MATCH_1}")  # written with its first row, so empty sections stay out
     set(open_table OFF)
@@ -67,9 +67,6 @@ gcc and clang and by the import library `numerics_stk.lib` for MSVC).
 |---|---|---|---|---|
 ")
 foreach(line IN LISTS rows)
-  if(line MATCHES "^#")
-    continue()
-  endif()
   numerics_split_export_row("${line}")
   set(platforms "")
   set(why "")
