@@ -13,6 +13,7 @@
 
 #include "bench_support.h"
 #include "numerics_test.h"
+#include "test_helpers.h"
 
 namespace {
 
@@ -31,12 +32,7 @@ struct Streams {
   Streams() : a(kStream), b(kStream), r(kStream), d(kStream), f(kStream), i4(kStream), i8(kStream), u4(kStream),
               small(kStream) {
     uint64_t state = 12345;
-    auto next = [&state] {
-      uint64_t z = (state += 0x9E3779B97F4A7C15);
-      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
-      z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
-      return z ^ (z >> 31);
-    };
+    auto next = [&state] { return numerics_test::SplitMix64Next(state); };
     auto normal = [&](int spread) {
       const uint64_t bits = next();
       const uint16_t se = static_cast<uint16_t>((bits & 0x8000) | (16383 - spread + bits % (2 * spread + 1)));

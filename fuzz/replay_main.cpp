@@ -42,6 +42,7 @@
 #endif
 
 #include "fuzz_support.h"
+#include "test_helpers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
@@ -164,12 +165,7 @@ uint64_t RunOne(StderrCapture &capture, const std::vector<uint8_t> &bytes, bool 
 }
 
 // splitmix64: the same numbers on every target.
-uint64_t Mix(uint64_t x) {
-  x += 0x9E3779B97F4A7C15ull;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
-}
+uint64_t Mix(uint64_t x) { return numerics_test::SplitMix64Of(x); }
 
 class Random {
  public:

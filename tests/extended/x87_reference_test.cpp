@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "numerics_test.h"
+#include "test_helpers.h"
 #include "x87_reference.h"
 
 namespace numerics_test {
@@ -63,12 +64,7 @@ bool IsFiniteNonZero(const ExtendedReal &x) { return ExponentOf(x) != 0x7FFF && 
 class Random {
  public:
   explicit Random(uint64_t seed) : state_(seed) {}
-  uint64_t Next() {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
-    return z ^ (z >> 31);
-  }
+  uint64_t Next() { return numerics_test::SplitMix64Next(state_); }
   unsigned Below(unsigned n) { return static_cast<unsigned>(Next() % n); }
 
   // Random bits, or runs of ones and zeros that put the rounding and sticky bits on their edges.

@@ -17,10 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include "test_helpers.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
+using numerics_test::SplitAtNul;
 
 constexpr const char *kBackEnd = "librarian386.exe";
 
@@ -33,15 +36,6 @@ struct Result {
 std::string ReadFile(const fs::path &p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-Strings SplitAtNul(const std::string &text) {
-  Strings parts;
-  size_t start = 0;
-  for (size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1) {
-    parts.push_back(text.substr(start, end - start));
-  }
-  return parts;
 }
 
 // chdir one component at a time, so that a directory deeper than PATH_MAX can be entered.

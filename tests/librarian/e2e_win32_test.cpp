@@ -15,10 +15,12 @@
 #include <gtest/gtest.h>
 
 #include "args.h"
+#include "test_helpers.h"
 
 namespace {
 
 using Strings = std::vector<std::string>;
+using numerics_test::SplitAtNul;
 
 constexpr const char *k386 = "librarian386.exe";
 constexpr const char *kAxp = "librarianaxp.exe";
@@ -50,15 +52,6 @@ void WriteWhole(const std::string &path, const std::string &text) {
   DWORD n;
   WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &n, nullptr);
   CloseHandle(file);
-}
-
-Strings SplitAtNul(const std::string &text) {
-  Strings parts;
-  size_t start = 0;
-  for (size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1) {
-    parts.push_back(text.substr(start, end - start));
-  }
-  return parts;
 }
 
 // What a back-end reported: its path, its raw command line, its argv.
