@@ -31,13 +31,15 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
-#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
 #include "equivalence.h"
 #include "kinds.h"
 #include "observe.h"
+#if !defined(_WIN32)
+#include "mapped_stderr.h"
+#endif
 
 namespace conformance {
 
@@ -106,38 +108,10 @@ class FileStderr : public equivalence::StderrCapture {
 };
 using PlatformStderr = FileStderr;
 #else
-class MappedStderr : public equivalence::StderrCapture {
+class PlatformStderr : public equivalence::MappedStderr {
  public:
-  static constexpr size_t kSize = 1 << 20;
-  bool Open() {
-    saved_ = dup(2);
-    const int capture = memfd_create("conformance-stderr", 0);
-    if (saved_ < 0 || capture < 0 || ftruncate(capture, kSize) != 0) return false;
-    void *map = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, capture, 0);
-    if (map == MAP_FAILED || dup2(capture, 2) < 0) return false;
-    close(capture);
-    map_ = static_cast<char *>(map);
-    setvbuf(stderr, nullptr, _IONBF, 0);
-    return true;
-  }
-  std::string Take() override {
-    std::fflush(stderr);
-    if (map_[0] == 0) return std::string();
-    const size_t n = strnlen(map_, kSize);
-    std::string text(map_, n);
-    std::memset(map_, 0, n);
-    if (lseek(2, 0, SEEK_SET) != 0) std::abort();
-    return text;
-  }
-  void Complain(const std::string &text) {
-    if (saved_ >= 0 && write(saved_, text.data(), text.size()) < 0) {}
-  }
-
- private:
-  char *map_ = nullptr;
-  int saved_ = -1;
+  bool Open() { return MappedStderr::Open("conformance-stderr"); }
 };
-using PlatformStderr = MappedStderr;
 #endif
 
 // Collects the records of one build's run of an export: per input its description and each

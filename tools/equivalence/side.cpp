@@ -13,7 +13,6 @@
 // export, from the generated export table), this file (the side's main).
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cinttypes>
@@ -27,6 +26,7 @@
 
 #include "equivalence.h"
 #include "kinds.h"
+#include "mapped_stderr.h"
 #include "numerics_client.h"
 #include "observe.h"
 
@@ -57,26 +57,6 @@ bool Side::Start(std::string &error) {
 
 
 namespace {
-
-// Standard error is an anonymous file mapped into memory, zero-filled, written from offset 0: the text of a
-// call is the bytes up to the first zero, read without a system call when there is none.
-class MappedStderr : public StderrCapture {
- public:
-  static constexpr size_t kSize = 1 << 20;
-  explicit MappedStderr(char *map) : map_(map) {}
-  std::string Take() override {
-    std::fflush(stderr);
-    if (map_[0] == 0) return std::string();
-    const size_t n = strnlen(map_, kSize);
-    std::string text(map_, n);
-    std::memset(map_, 0, n);
-    if (lseek(2, 0, SEEK_SET) != 0) std::abort();
-    return text;
-  }
-
- private:
-  char *map_;
-};
 
 // Data exports: their bytes, as many as the type has.
 bool RecordData(const ExportInfo &info, const void *address, Recorder &rec) {
@@ -120,21 +100,15 @@ bool ReadExportList(const std::string &path, ExportList &list, std::string &erro
 int RunSide(const SideOptions &options) {
   // Standard error becomes an anonymous file: what the library writes there is read back after each call.
   // The side's own complaints go to the original standard error.
-  const int own_stderr = dup(2);
-  const int capture = memfd_create("equivalence-stderr", 0);
-  void *map = MAP_FAILED;
-  if (capture >= 0 && ftruncate(capture, MappedStderr::kSize) == 0)
-    map = mmap(nullptr, MappedStderr::kSize, PROT_READ | PROT_WRITE, MAP_SHARED, capture, 0);
-  if (own_stderr < 0 || map == MAP_FAILED || dup2(capture, 2) < 0) {
+  MappedStderr mapped;
+  if (!mapped.Open("equivalence-stderr")) {
     std::printf("F\tcannot redirect standard error\n");
     return 2;
   }
-  close(capture);
-  setvbuf(stderr, nullptr, _IONBF, 0);
   auto fail = [&](const std::string &why) {
     std::printf("F\t%s\n", why.c_str());
     std::fflush(stdout);
-    dprintf(own_stderr, "equivalence side (%s, %s): %s\n", options.lib_dir.c_str(), options.build.c_str(), why.c_str());
+    mapped.Complain("equivalence side (" + options.lib_dir + ", " + options.build + "): " + why + "\n");
     return 2;
   };
 
@@ -148,7 +122,6 @@ int RunSide(const SideOptions &options) {
   if (options.build != "stk" && options.build != "reg") return fail("the build is stk or reg");
   LoadedLibrary lib(options.build == "stk" ? Build::Stk : Build::Reg, options.lib_dir);
   if (!lib.handle()) return fail("cannot load " + lib.path() + ": " + lib.error());
-  MappedStderr mapped(static_cast<char *>(map));
   Side side(options, lib, mapped);
   if (!side.Start(error)) return fail(error);
   int status = 0;
