@@ -102,7 +102,9 @@ class ReportLines {
   }
 
  private:
+#if !defined(_WIN32)
   static inline char buffer_[4096];
+#endif
   std::string &out_;
   FILE *saved_ = nullptr;
 };

@@ -259,7 +259,9 @@ TEST_P(Ext80VersusX87, SpecialFirstOperandWithAnInRangePartner) {
           ExtendedReal expected = a;  // a NaN as it is
           if (Significand(a) == kOne) expected = x87_reference::Binary(o.op, a, b).value;  // an infinity
           EXPECT_EQ(Text(ours), Text(expected));
-          if (Significand(a) >> 62 == 3) EXPECT_EQ(Text(ours), Text(x87_reference::Binary(o.op, a, b).value));
+          if (Significand(a) >> 62 == 3) {
+            EXPECT_EQ(Text(ours), Text(x87_reference::Binary(o.op, a, b).value));
+          }
           continue;
         }
         // The unnormal's value, normalised: the x87 takes it as an invalid operand.

@@ -511,7 +511,9 @@ TEST_F(Tokenizer, PushBacksOverACrLfInAFile) {
     Open(Source::File, c.bytes);
     int value = -1;
     EXPECT_EQ(ReadNumber(&value), c.found);
-    if (c.found) EXPECT_EQ(value, c.value);
+    if (c.found) {
+      EXPECT_EQ(value, c.value);
+    }
     EXPECT_EQ(Rest(), c.rest);
     CloseContext();
   }
